@@ -1,0 +1,45 @@
+# Build helpers shared by every folder: one place for warnings, sanitizers,
+# library and test registration.
+
+set(QUARLO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(QUARLO_WERROR)
+  list(APPEND QUARLO_WARNINGS -Werror)
+endif()
+
+if(QUARLO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# quarlo_library(NAME SOURCES a.cpp ... DEPS lib ...)
+# One static library per source folder; DEPS are the layers below it.
+function(quarlo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${QUARLO_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# quarlo_program(NAME SOURCES main.cpp DEPS lib ...)
+function(quarlo_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUARLO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# quarlo_test(NAME SOURCES a_test.cpp ... DEPS lib ...)
+# Registers a GoogleTest binary with CTest; the tests run in the build folder
+# and find fixtures through QUARLO_TEST_DATA and programs through QUARLO_BIN_DIR.
+function(quarlo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUARLO_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QUARLO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    QUARLO_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

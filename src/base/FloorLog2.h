@@ -1,0 +1,24 @@
+// floor(log2 v) for v >= 2, and 0 for 0 and 1: the exponent of the first
+// bit-plane threshold 2^e of a largest magnitude.
+#pragma once
+
+#include <cstdint>
+
+namespace quarlo {
+
+constexpr int FloorLog2(uint32_t value) {
+  int e = 0;
+  while (value > 1) {
+    value >>= 1;
+    ++e;
+  }
+  return e;
+}
+
+// The threshold exponent of a largest magnitude m: floor(m), truncated to an
+// integer and taken as unsigned 32-bit.
+inline int MagnitudeExponent(float m) {
+  return FloorLog2(static_cast<uint32_t>(static_cast<int64_t>(m)));
+}
+
+}  // namespace quarlo

@@ -1,0 +1,37 @@
+// Packs bits, most significant first, into words of 1..32 bits and hands each
+// completed word to WriteWord.
+#pragma once
+
+#include <cstdint>
+
+#include "bitio/IOutBitStreamer.h"
+
+namespace quarlo {
+
+class COutBitStream : public IOutBitStreamer {
+ public:
+  explicit COutBitStream(unsigned wordBits);
+
+  int PutBit(int bit) override;
+  int PutBits(uint32_t value, int n) override;
+  uint32_t GetBitCount() const override { return bitCount; }
+
+  // Writes out the pending word: a partial one only when force is set, else
+  // only a full word that WriteWord refused earlier. Returns 0 when nothing was
+  // written, -1 when WriteWord refused, otherwise wordBits.
+  int FlushWord(bool force);
+
+ protected:
+  // Takes one completed word; false means the word was refused (sink full).
+  virtual bool WriteWord(uint32_t word) = 0;
+
+ private:
+  uint32_t FirstMask() const { return 1u << (wordBits - 1); }
+
+  uint8_t wordBits;
+  uint32_t mask;
+  uint32_t accumulator = 0;
+  uint32_t bitCount = 0;
+};
+
+}  // namespace quarlo

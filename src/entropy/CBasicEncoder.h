@@ -1,0 +1,49 @@
+// One adaptive model over a small alphabet, coding into a shared ArithEncoder.
+// Mirror: CBasicDecoder (decoder library).
+#pragma once
+
+#include <cstdint>
+
+#include "entropy/ArithEncoder.h"
+#include "entropy/CFreqModel.h"
+
+namespace quarlo {
+
+class CBasicCoder {
+ public:
+  CBasicCoder(int n, int limit) : alphabetSize(n) { model.Init(n, limit); }
+  virtual ~CBasicCoder() = default;
+
+  // All counts back to 1; the limit stays.
+  void ResetModel() { model.Init(alphabetSize, model.limit); }
+  int AlphabetSize() const { return alphabetSize; }
+
+  CFreqModel model;  // public: the embedded zero-tree coder edits counts directly
+
+ private:
+  int alphabetSize;
+};
+
+class CBasicEncoder final : public CBasicCoder {
+ public:
+  CBasicEncoder(ArithEncoder& encoderIn, int n, int limit) : CBasicCoder(n, limit), encoder(encoderIn) {}
+
+  // Codes symbol with the counts as they stand, then adapts.
+  void Encode(int symbol) {
+    encoder.UpdateRange();
+    const int through = model.Cumulative(symbol);
+    const int below = model.Cumulative(symbol - 1);
+    encoder.EncodeSymbol(below, through, model.total);
+    model.AddWithRescale(1, symbol);
+  }
+
+  // The low n bits of value, most significant first, at probability one half.
+  void EncodeBits(uint32_t value, int n) {
+    for (int k = n - 1; k >= 0; --k) encoder.EncodeBit((value >> k) & 1u);
+  }
+
+ private:
+  ArithEncoder& encoder;
+};
+
+}  // namespace quarlo

@@ -1,0 +1,60 @@
+// Adaptive frequency counts of a small alphabet in a Fenwick tree.
+// Slot 0 holds symbol 0's count alone; slots 1..n-1 are a one-based Fenwick
+// tree over symbols 1..n-1, so Cumulative(i) = counts[0] + prefix(i).
+#pragma once
+
+#include <cassert>
+#include <memory>
+
+namespace quarlo {
+
+struct CFreqModel {
+  // (Re)builds the model with every count 1. Throws std::bad_alloc when the
+  // counts cannot be allocated, so no model is ever left without counts.
+  bool Init(int n, int newLimit);
+
+  // Sum of the counts of symbols 0..i; 0 for i < 0.
+  int Cumulative(int i) const {
+    if (i < 0) return 0;
+    assert(i < size);
+    int s = counts[0];
+    for (int j = i; j > 0; j &= j - 1) s += counts[j];
+    return s;
+  }
+
+  int Frequency(int i) const {
+    assert(0 <= i && i < size);
+    int f = counts[i];
+    if (i == 0) return f;
+    const int parent = i & (i - 1);
+    for (int j = i - 1; j != parent; j &= j - 1) f -= counts[j];
+    return f;
+  }
+
+  // Adds delta to symbol i's count; never rescales.
+  void Add(int delta, int i) {
+    assert(0 <= i && i < size);
+    if (i == 0) {
+      counts[0] += delta;
+    } else {
+      for (int j = i; j < size; j += j & -j) counts[j] += delta;
+    }
+    total += delta;
+  }
+
+  // Halves every count, rounding up, so a count of 1 stays 1.
+  void Halve();
+
+  // Halves first when total has grown past limit (strict test), then adds.
+  void AddWithRescale(int delta, int i) {
+    if (total > limit) Halve();
+    Add(delta, i);
+  }
+
+  int size = 0;
+  std::unique_ptr<int[]> counts;
+  int total = 0;
+  int limit = 0;
+};
+
+}  // namespace quarlo

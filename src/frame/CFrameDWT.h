@@ -1,0 +1,71 @@
+// The wavelet coefficient frame: per level four equally sized bands
+// (0 approximation, coarsest level only; 1 top-right; 2 bottom-left;
+// 3 bottom-right of the pyramid layout). Level 0 is the finest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/FrameletOrderEntry.h"
+#include "frame/TMatrix.h"
+
+namespace quarlo {
+
+using BandMatrix = TMatrix<float, 64>;
+
+struct CDWTLevel {
+  uint32_t width;   // band width of this level, at least 1
+  uint32_t height;  // band height of this level, at least 1
+  BandMatrix* bands[4];
+};
+
+class CFrameDWT {
+ public:
+  CFrameDWT(int width, int height, unsigned levelCount, float mean, int headerTag);
+  virtual ~CFrameDWT();
+  CFrameDWT(const CFrameDWT&) = delete;
+  CFrameDWT& operator=(const CFrameDWT&) = delete;
+
+  // Reads W x H little-endian floats in pyramid layout into the bands.
+  // Throws QuarloError naming the file when it cannot be opened, is not a
+  // regular readable file, or holds fewer than W x H floats.
+  void LoadCoefficients(const std::string& fileName);
+  // The same from bytes already in memory (at least W x H x 4 of them).
+  void LoadCoefficients(const uint8_t* bytes, size_t size);
+
+  // Throws QuarloError naming the position when a coefficient is NaN,
+  // infinite or of magnitude 2^31 or more.
+  void CheckCoefficients() const;
+
+  // Text dump, coarsest level first. Throws QuarloError when the file cannot
+  // be created or fully written.
+  void DumpText(const std::string& fileName, bool rounded, bool allBands) const;
+
+  float GetMean() const { return mean; }
+  unsigned GetLevelCount() const { return levelCount; }
+  float MaxMagnitude() const;
+  virtual int32_t CopyTo(void* buffer, int32_t capacity) const;
+
+  // Every coefficient once, coarsest first (see FrameletOrderEntry.h); built
+  // on first use.
+  const std::vector<FrameletOrderEntry>& OrderList() const;
+
+  int width;
+  int height;
+  BandMatrix image;
+  float mean;
+  unsigned levelCount;
+  CDWTLevel** levels = nullptr;
+  int headerTag;
+  BandMatrix* work[4] = {nullptr, nullptr, nullptr, nullptr};
+
+ private:
+  void BuildLevels();
+  void ReleaseLevels();
+
+  mutable std::vector<FrameletOrderEntry> orderList;
+};
+
+}  // namespace quarlo
