@@ -12,14 +12,16 @@ class COutBitBuffer : public COutBitStream {
  public:
   static constexpr uint32_t kChunkLimit = 0x08000000;  // 128 MiB of payload
 
-  COutBitBuffer() : COutBitStream(8) {}
+  // payloadLimit is kChunkLimit for the file format; a smaller one lets a
+  // test reach the cut without megabytes of input.
+  explicit COutBitBuffer(uint32_t payloadLimit = kChunkLimit) : COutBitStream(8), limit(payloadLimit) {}
 
   // Ends the payload: pads the last byte with zeros and appends two zero
-  // bytes (each only while the limit leaves room). Call once, after the last bit.
+  // bytes (each only while the limit leaves room). Later calls change nothing.
   const std::vector<uint8_t>& FinishPayload();
 
   const std::vector<uint8_t>& Payload() const { return buffer; }
-  // True once a word was refused because the payload reached kChunkLimit.
+  // True once a word was refused because the payload reached the limit.
   bool Truncated() const { return truncated; }
 
  protected:
@@ -27,7 +29,9 @@ class COutBitBuffer : public COutBitStream {
 
  private:
   std::vector<uint8_t> buffer;  // grows as needed; never holds the limit up front
+  uint32_t limit;
   bool truncated = false;
+  bool finished = false;
 };
 
 }  // namespace quarlo

@@ -10,6 +10,7 @@ namespace quarlo {
 
 class COutBitStream : public IOutBitStreamer {
  public:
+  // wordBits is 1..32; a larger value is taken as 32.
   explicit COutBitStream(unsigned wordBits);
 
   int PutBit(int bit) override;
@@ -27,6 +28,9 @@ class COutBitStream : public IOutBitStreamer {
 
  private:
   uint32_t FirstMask() const { return 1u << (wordBits - 1); }
+  // Steps shared by PutBit and PutBits: places one bit and hands a completed
+  // word to WriteWord; false when that word was refused.
+  bool Place(int bit);
 
   uint8_t wordBits;
   uint32_t mask;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bitio/IOutBitStreamer.h"
+#include "entropy/ArithInterval.h"
 
 namespace quarlo {
 
@@ -14,37 +15,26 @@ class ArithEncoder final {
   explicit ArithEncoder(IOutBitStreamer& sinkIn) : sink(sinkIn) { Reset(); }
 
   void Reset() {
-    low = 0;
-    high = kTop;
+    interval = ArithInterval{};
     range = 0x10000;
     pending = 0;
     bitCount = 0;
   }
 
   // Takes the current interval width for the next EncodeSymbol.
-  void UpdateRange() { range = high - low + 1; }
+  void UpdateRange() { range = interval.high - interval.low + 1; }
 
   // One bit at probability one half: the lower half of the interval codes 0.
+  // Mirror: ArithDecoder::DecodeBit.
   void EncodeBit(int bit) {
-    const int32_t half = (high - low + 1) / 2;
-    if (bit != 0) {
-      low += half;
-    } else {
-      high = low + half - 1;
-    }
+    interval.TakeHalf(bit);
     Renormalise();
   }
 
   // Codes the share [cumBelow, cumThrough) of total against the range taken
-  // by the last UpdateRange. Products are formed in 64 bits so every quotient
-  // is exact for totals up to 65,536.
+  // by the last UpdateRange. Mirror: ArithDecoder::DecodeSymbol.
   void EncodeSymbol(int cumBelow, int cumThrough, int total) {
-    assert(0 <= cumBelow && cumBelow <= cumThrough && cumThrough <= total && cumBelow < total);
-    const int64_t r = range;
-    const int32_t base = low;
-    high = base + static_cast<int32_t>(r * cumThrough / total) - 1;
-    low = base + static_cast<int32_t>(r * cumBelow / total);
-    if (high < low) high = low;  // a share that truncates to nothing keeps one value
+    interval.TakeShare(range, cumBelow, cumThrough, total);
     Renormalise();
   }
 
@@ -52,42 +42,32 @@ class ArithEncoder final {
   // sixteen uncounted zero bits.
   void Flush() {
     ++pending;
-    EmitWithFollowBits(low >= kFirstQuarter ? 1 : 0);
+    EmitWithFollowBits(interval.low >= ArithInterval::kFirstQuarter ? 1 : 0);
     for (int i = 0; i < 16; ++i) sink.PutBit(0);
   }
 
-  // Counted bits the stream holds once flushed.
-  uint32_t BitsUsed() const { return static_cast<uint32_t>(bitCount + pending + 2); }
+  // Counted bits the stream holds once flushed. Unsigned arithmetic: a stream
+  // past 2^31 bits wraps modulo 2^32 instead of overflowing.
+  uint32_t BitsUsed() const { return bitCount + static_cast<uint32_t>(pending) + 2u; }
 
-  int32_t Low() const { return low; }
-  int32_t High() const { return high; }
+  int32_t Low() const { return interval.low; }
+  int32_t High() const { return interval.high; }
   int32_t Pending() const { return pending; }
 
  private:
-  static constexpr int32_t kHalf = 0x8000;
-  static constexpr int32_t kFirstQuarter = 0x4000;
-  static constexpr int32_t kThirdQuarter = 0xc000;
-  static constexpr int32_t kTop = 0xffff;
-
+  // Emits a bit for each half the interval settles in; a straddle of the
+  // middle is owed as a follow bit of the opposite value.
   void Renormalise() {
-    for (;;) {
-      if (high < kHalf) {
-        EmitWithFollowBits(0);
-      } else if (low >= kHalf) {
-        EmitWithFollowBits(1);
-        low -= kHalf;
-        high -= kHalf;
-      } else if (low >= kFirstQuarter && high < kThirdQuarter) {
+    for (ArithInterval::Step step = interval.NextStep(); step != ArithInterval::Step::kDone;
+         step = interval.NextStep()) {
+      if (step == ArithInterval::Step::kMiddleHalf) {
         ++pending;
-        low -= kFirstQuarter;
-        high -= kFirstQuarter;
       } else {
-        break;
+        EmitWithFollowBits(step == ArithInterval::Step::kUpperHalf ? 1 : 0);
       }
-      low = 2 * low;
-      high = 2 * high + 1;
+      interval.Scale(step);
     }
-    assert(0 <= low && low <= high && high <= kTop);
+    assert(interval.Valid());
   }
 
   void EmitWithFollowBits(int bit) {
@@ -99,11 +79,10 @@ class ArithEncoder final {
     }
   }
 
-  int32_t low;
-  int32_t high;
+  ArithInterval interval;
   int32_t range;
   int32_t pending;
-  int32_t bitCount;
+  uint32_t bitCount;  // read as unsigned; may pass 2^31 in a long run
   IOutBitStreamer& sink;
 };
 

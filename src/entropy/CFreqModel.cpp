@@ -1,13 +1,21 @@
 // Model construction and rescaling (the rare paths of CFreqModel).
 #include "entropy/CFreqModel.h"
 
+#include <algorithm>
+
 namespace quarlo {
 
 bool CFreqModel::Init(int n, int newLimit) {
   assert(n >= 1);
+  if (counts == nullptr || n != size) {
+    // Allocate before touching any field: if this throws, the model keeps its
+    // old counts, size and total, consistent with each other.
+    std::unique_ptr<int[]> fresh(new int[static_cast<size_t>(n)]);
+    counts = std::move(fresh);
+  }
+  std::fill_n(counts.get(), n, 0);
   size = n;
   total = 0;
-  counts = std::make_unique<int[]>(static_cast<size_t>(n));  // zero-filled
   for (int i = 0; i < n; ++i) Add(1, i);
   limit = newLimit;
   return true;

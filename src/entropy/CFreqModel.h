@@ -3,6 +3,7 @@
 // tree over symbols 1..n-1, so Cumulative(i) = counts[0] + prefix(i).
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <memory>
 
@@ -10,7 +11,8 @@ namespace quarlo {
 
 struct CFreqModel {
   // (Re)builds the model with every count 1. Throws std::bad_alloc when the
-  // counts cannot be allocated, so no model is ever left without counts.
+  // counts cannot be allocated, so no model is ever left without counts; the
+  // result is then always true. Reuses the counts when n is unchanged.
   bool Init(int n, int newLimit);
 
   // Sum of the counts of symbols 0..i; 0 for i < 0.
@@ -29,6 +31,23 @@ struct CFreqModel {
     const int parent = i & (i - 1);
     for (int j = i - 1; j != parent; j &= j - 1) f -= counts[j];
     return f;
+  }
+
+  // The symbol whose share [Cumulative(i - 1), Cumulative(i)) holds target
+  // (0 <= target < total): the decoder's inverse of the two queries above.
+  // Symbols with a count of 0 are never found.
+  int FindSymbol(int target) const {
+    assert(0 <= target && target < total);
+    if (target < counts[0]) return 0;
+    int rest = target - counts[0];
+    int pos = 0;  // Fenwick descent: largest pos with prefix(pos) <= rest
+    for (int step = TopStep(); step > 0; step >>= 1) {
+      if (pos + step < size && counts[pos + step] <= rest) {
+        pos += step;
+        rest -= counts[pos];
+      }
+    }
+    return pos + 1;
   }
 
   // Adds delta to symbol i's count; never rescales.
@@ -50,6 +69,10 @@ struct CFreqModel {
     if (total > limit) Halve();
     Add(delta, i);
   }
+
+  // Largest power of two within the tree slots 1..size-1: the first step of
+  // the Fenwick descent.
+  int TopStep() const { return static_cast<int>(std::bit_floor(static_cast<unsigned>(size - 1))); }
 
   int size = 0;
   std::unique_ptr<int[]> counts;

@@ -3,8 +3,8 @@
 // 3 bottom-right of the pyramid layout). Level 0 is the finest.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,8 @@ struct CDWTLevel {
 
 class CFrameDWT {
  public:
+  // All bands start zero. Throws QuarloError for a geometry the coders cannot
+  // take: L outside 1..15, W or H outside 1..8191 or not multiples of 2^(L+1).
   CFrameDWT(int width, int height, unsigned levelCount, float mean, int headerTag);
   virtual ~CFrameDWT();
   CFrameDWT(const CFrameDWT&) = delete;
@@ -46,10 +48,14 @@ class CFrameDWT {
   float GetMean() const { return mean; }
   unsigned GetLevelCount() const { return levelCount; }
   float MaxMagnitude() const;
+  // The raw elements of every band (bands 0..3 of levels 0..L-1) one after
+  // another, skipping a band that does not fit the remaining capacity.
   virtual int32_t CopyTo(void* buffer, int32_t capacity) const;
 
-  // Every coefficient once, coarsest first (see FrameletOrderEntry.h); built
-  // on first use.
+  // Every coefficient once, in coding order for the layered coders: band 0 of
+  // the coarsest level, then bands 1, 2, 3 of each level from the coarsest to
+  // the finest, each band in QuadScan order; orders 1, 2, 3, ... Built on
+  // first use.
   const std::vector<FrameletOrderEntry>& OrderList() const;
 
   int width;
@@ -62,8 +68,12 @@ class CFrameDWT {
   BandMatrix* work[4] = {nullptr, nullptr, nullptr, nullptr};
 
  private:
+  static int CheckedWidth(int width, int height, unsigned levelCount);
   void BuildLevels();
   void ReleaseLevels();
+  // Puts one file row of W little-endian floats into the bands it crosses.
+  void ScatterRow(const uint8_t* row, uint32_t y);
+  void BuildOrderList() const;
 
   mutable std::vector<FrameletOrderEntry> orderList;
 };

@@ -1,0 +1,52 @@
+// Drives one encoding: the stream header, the quality-layer dialogue of the
+// layered coders, the chosen coefficient coder and the end of the code.
+#pragma once
+
+#include <cstdio>
+
+#include "app/QualityLayers.h"
+#include "bitio/IOutBitStreamer.h"
+#include "frame/CFrameDWT.h"
+#include "frame/CFrameRawY.h"
+
+namespace quarlo {
+
+// Coefficient coders, by the value of the header's kind field. Any other kind
+// up to 15 codes the header with its quality layers and no coefficient data.
+enum CoderKind : int {
+  kKindZeroTree = 0,       // embedded zero-tree coder
+  kKindSetPartition = 1,   // set-partitioning coder, the default
+  kKindFrameletRlc = 6,    // framelet coder with run-length coded significance
+  kKindFrameletLayers = 7, // framelet coder with quality layers
+};
+
+// Kinds other than the two zero-tree coders ask for quality layers.
+constexpr bool UsesQualityLayers(int kind) { return kind != kKindZeroTree && kind != kKindSetPartition; }
+
+class CImageEnc final {
+ public:
+  // The dialogue reads its answers from input and prompts on console, where
+  // the framelet coders also print their progress lines.
+  CImageEnc(IOutBitStreamer& stream, CFrameRawY& rawFrame, std::FILE* input = stdin, std::FILE* console = stdout);
+  virtual ~CImageEnc() = default;
+  CImageEnc(const CImageEnc&) = delete;
+  CImageEnc& operator=(const CImageEnc&) = delete;
+
+  // Codes the frame with coder kind 0..15 under budget bytes of coefficient
+  // data and returns the whole bytes coded. Kinds that use quality layers ask
+  // for them first. The framelet coders overwrite coefficients of the frame.
+  // Throws QuarloError for a kind outside 0..15, a dialogue answer the layers
+  // cannot take, or a frame the chosen coder cannot represent.
+  int Encode(int budget, CFrameDWT& frame, int kind);
+  // The same with the quality layers already known (ignored by kinds 0 and
+  // 1), so that a caller can tell dialogue errors from coding errors.
+  int Encode(int budget, CFrameDWT& frame, int kind, const QualityLayers& layers);
+
+ private:
+  IOutBitStreamer& stream;
+  CFrameRawY& rawFrame;  // the 8-bit frame handed over by the entry; no coder reads it
+  std::FILE* input;
+  std::FILE* console;
+};
+
+}  // namespace quarlo

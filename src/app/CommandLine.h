@@ -1,0 +1,29 @@
+// The quarlo command line: no arguments runs the default coder; --kind picks
+// another, --help and --version answer and exit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/RunEncoder.h"
+
+namespace quarlo {
+
+struct CommandLine {
+  enum Action { kRun, kHelp, kVersion, kUsageError };
+
+  Action action = kRun;
+  RunOptions options;
+  std::string error;  // for kUsageError: what was wrong, without the usage
+};
+
+// Arguments after the program name, read left to right: --help or --version
+// ends the reading at once, the first bad argument makes a usage error.
+// --kind takes its value as the next argument or after '='.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The one-line synopsis that follows a usage error, and the --help text.
+extern const char* const kUsageLine;
+extern const char* const kHelpText;
+
+}  // namespace quarlo

@@ -1,0 +1,21 @@
+// One run of the encoder over the fixed files of the working folder:
+// param.asc and inp.dat in, comp.dat and _temp.in.txt out.
+#pragma once
+
+#include <cstdio>
+
+namespace quarlo {
+
+struct RunOptions {
+  int kind = 1;  // coefficient coder of the header's kind field
+};
+
+// Prints the start-up lines and the parameter echo on out, asks the layered
+// coders' questions on out and reads the answers from in, and writes the
+// outputs under temporary names that replace comp.dat and _temp.in.txt only
+// when everything succeeded. Every failure is one line on err; the result is
+// an ExitStatus. Allocation failure leaves as std::bad_alloc, after the
+// temporaries are removed.
+int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
+
+}  // namespace quarlo

@@ -1,0 +1,135 @@
+// Reading and validating param.asc.
+#include "app/RunParameters.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/QuarloError.h"
+
+namespace quarlo {
+
+namespace {
+
+constexpr int kMaxSide = 8191;  // the stream header holds W and H in 13 bits
+constexpr int kMaxLevels = 15;  // and L in 4 bits
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the next int as " %d" does: white space skipped, an optional sign,
+// then decimal digits up to the first other character, which stays unread.
+class IntReader final {
+ public:
+  IntReader(std::FILE* fileIn, const std::string& nameIn) : file(fileIn), name(nameIn) {}
+
+  int Next(const char* what, int found) {
+    int c = SkipSpace();
+    std::string sign;
+    if (c == '+' || c == '-') {
+      sign = static_cast<char>(c);
+      c = Get();
+    }
+    // Leading zeros are dropped, and digits past what any int needs are
+    // consumed but not kept, so an absurd number costs no memory.
+    bool anyDigit = false;
+    bool tooLong = false;
+    std::string digits;
+    for (; c != EOF && std::isdigit(c) != 0; c = Get()) {
+      anyDigit = true;
+      if (c == '0' && digits.empty()) continue;
+      if (digits.size() < kMaxDigits) {
+        digits += static_cast<char>(c);
+      } else {
+        tooLong = true;
+      }
+    }
+    if (c != EOF) std::ungetc(c, file);
+    if (!anyDigit) {
+      if (c == EOF && sign.empty()) {
+        throw QuarloError(name + ": holds " + std::to_string(found) +
+                          " integers, four are needed (width height levels budget)");
+      }
+      throw QuarloError(name + ": " + what + " is not an integer (found '" + sign + Peek() + "')");
+    }
+    const std::string text = sign + (digits.empty() ? "0" : digits);
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (tooLong || value < INT32_MIN || value > INT32_MAX) {
+      throw QuarloError(name + ": " + what + " " + text + (tooLong ? "..." : "") + " does not fit a 32-bit integer");
+    }
+    return static_cast<int>(value);
+  }
+
+ private:
+  int Get() {
+    const int c = std::getc(file);
+    if (c == EOF && std::ferror(file) != 0) {
+      throw QuarloError(name + ": cannot read the file: " + std::strerror(errno));
+    }
+    return c;
+  }
+
+  int SkipSpace() {
+    int c = Get();
+    while (c != EOF && std::isspace(c) != 0) c = Get();
+    return c;
+  }
+
+  // A few characters of the offending text, for the message.
+  std::string Peek() {
+    std::string text;
+    for (int c = Get(); c != EOF && std::isspace(c) == 0 && text.size() < 16; c = Get()) {
+      text += static_cast<char>(c);
+    }
+    return text;
+  }
+
+  static constexpr size_t kMaxDigits = 12;  // more than INT32_MAX has
+
+  std::FILE* file;
+  const std::string& name;
+};
+
+void CheckSide(const std::string& name, const char* what, int side, int levels) {
+  if (side < 1 || side > kMaxSide) {
+    throw QuarloError(name + ": " + what + " " + std::to_string(side) + " is outside 1.." + std::to_string(kMaxSide));
+  }
+  // The bands must tile the coefficient image exactly at every level.
+  const int64_t unit = int64_t{1} << (levels + 1);
+  if (side % unit != 0) {
+    throw QuarloError(name + ": " + what + " " + std::to_string(side) + " is not a multiple of 2^(L+1) = " +
+                      std::to_string(unit));
+  }
+}
+
+void Validate(const std::string& name, const RunParameters& p) {
+  if (p.levels < 1 || p.levels > kMaxLevels) {
+    throw QuarloError(name + ": levels " + std::to_string(p.levels) + " is outside 1.." + std::to_string(kMaxLevels));
+  }
+  CheckSide(name, "width", p.width, p.levels);
+  CheckSide(name, "height", p.height, p.levels);
+  if (p.budget < 0) throw QuarloError(name + ": budget " + std::to_string(p.budget) + " is negative");
+}
+
+}  // namespace
+
+RunParameters ReadRunParameters(const std::string& fileName) {
+  const FilePtr file(std::fopen(fileName.c_str(), "r"));
+  if (!file) throw QuarloError(fileName + ": cannot open the file: " + std::strerror(errno));
+  IntReader reader(file.get(), fileName);
+  RunParameters p;
+  p.width = reader.Next("width", 0);
+  p.height = reader.Next("height", 1);
+  p.levels = reader.Next("levels", 2);
+  p.budget = reader.Next("budget", 3);
+  Validate(fileName, p);
+  return p;
+}
+
+}  // namespace quarlo

@@ -1,0 +1,28 @@
+// In-memory payload of the coded stream with the cut at the chunk limit.
+#include "bitio/COutBitBuffer.h"
+
+#include <cassert>
+
+namespace quarlo {
+
+bool COutBitBuffer::WriteWord(uint32_t word) {
+  if (buffer.size() >= limit) {
+    truncated = true;
+    return false;
+  }
+  buffer.push_back(static_cast<uint8_t>(word));
+  return true;
+}
+
+const std::vector<uint8_t>& COutBitBuffer::FinishPayload() {
+  if (finished) return buffer;
+  finished = true;
+  // Each step is refused at the limit (and then sets truncated); the stream
+  // is then a prefix, cut exactly at the limit.
+  FlushWord(true);
+  WriteWord(0);
+  WriteWord(0);
+  return buffer;
+}
+
+}  // namespace quarlo

@@ -1,0 +1,85 @@
+// Mirror of CAcPlusRlcEnc for a decoder that knows the bit limit.
+//
+// The encoder codes a run of zeros when the run ends, so this decoder reads
+// ahead: it needs the arithmetic decoder to itself from Reset to Flush (no
+// other model may decode in between), which is how the encoder's owner uses
+// one block. EncoderBitsUsed() gives, before each position, the BitsUsed the
+// encoder's owner saw before the same position, for its own budget tests.
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/ArithDecoder.h"
+#include "decoder/CBasicDecoder.h"
+#include "entropy/CAcPlusRlc.h"
+
+namespace quarlo {
+
+enum class RlcStatus {
+  kDecoded,      // the value is the one the encoder took (Flush: it returned true)
+  kRefused,      // the budget refused: nothing more of the block is coded, so
+                 // the values from here are not in the stream (Flush: false)
+  kUndecidable,  // the stream cannot say: a refusal inside a run of deferred
+                 // zeros whose length the decoder cannot know, or a stream that
+                 // breaks the encoder's rules
+};
+
+class CAcPlusRlcDec final : public CAcPlusRlc {
+ public:
+  CAcPlusRlcDec(ArithDecoder& decoderIn, int valueCountIn, int zeroThresholdIn, int runBitsIn, bool adaptiveRunsIn);
+
+  // Mirror: CAcPlusRlcEnc::Reset.
+  void Reset();
+
+  // Mirror: CAcPlusRlcEnc::Encode. Sets value only with kDecoded. After any
+  // other status the block is over until Reset.
+  RlcStatus Decode(int& value);
+
+  // Mirror: CAcPlusRlcEnc::Flush.
+  RlcStatus Flush();
+
+  // The encoder's BitsUsed() before its call for the next position (exact
+  // unless a call returned kUndecidable).
+  uint32_t EncoderBitsUsed() const { return visibleBits; }
+
+  const CBasicDecoder& SymbolCoder() const { return symbols; }
+  const CBasicDecoder& RunCoder() const { return runs; }
+
+ private:
+  // What the decoder knows about the positions ahead.
+  enum class Phase {
+    kRunStart,       // no run pending
+    kZeroBurst,      // burstZeros 0 symbols read; a value or Flush ends the run
+    kEscaped,        // escape read; zerosLeft of its B zeros still to hand out
+    kNeedRunLength,  // the B zeros are out; the run length is next in the stream
+    kRunZeros,       // run length read; zerosLeft zeros still to hand out
+    kStopped,        // the block is over; stopStatus tells why
+  };
+
+  bool OverBudget() const { return decoder.BitsUsed() >= bitLimit; }
+  RlcStatus Stop(RlcStatus decodeStatus, RlcStatus flushStatus);
+  RlcStatus DecodeAtRunStart(int& value);
+  RlcStatus DecodeInBurst(int& value);
+  RlcStatus DecodeRunEnd(int& value);
+  RlcStatus TakeBurstZero(int& value);
+  void HandOutEscapeZero();
+  void HandOutRunZero();
+  bool ReadRunLength();
+  void EndRun();
+
+  ArithDecoder& decoder;
+  CBasicDecoder symbols;
+  CBasicDecoder runs;
+  const bool adaptiveRuns;
+  Phase phase = Phase::kRunStart;
+  int burstZeros = 0;
+  int zerosLeft = 0;
+  bool endsAtValue = false;  // run length below M: a value or Flush ends the run
+  uint32_t visibleBits;      // the encoder's BitsUsed at the current position
+  uint32_t escapeBits = 0;   // BitsUsed once the escape is coded
+  uint32_t runBitsAfter = 0; // BitsUsed once the run length is coded
+  RlcStatus stopStatus = RlcStatus::kDecoded;
+  RlcStatus flushAfterStop = RlcStatus::kDecoded;
+};
+
+}  // namespace quarlo

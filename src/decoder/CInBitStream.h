@@ -1,0 +1,38 @@
+// Reads a payload bit by bit, most significant bit of each byte first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace quarlo {
+
+class CInBitStream final {
+ public:
+  // Does not copy: the bytes must outlive the stream.
+  explicit CInBitStream(std::span<const uint8_t> payloadIn) : payload(payloadIn) {}
+
+  // The next bit; past the end it is 0 and counted in BitsPastEnd.
+  int GetBit() {
+    const uint64_t byte = position >> 3;
+    if (byte >= payload.size()) {
+      ++position;
+      return 0;
+    }
+    const int bit = (payload[byte] >> (7 - (position & 7))) & 1;
+    ++position;
+    return bit;
+  }
+
+  uint64_t BitsRead() const { return position; }
+  uint64_t BitsPastEnd() const {
+    const uint64_t available = static_cast<uint64_t>(payload.size()) * 8;
+    return position > available ? position - available : 0;
+  }
+
+ private:
+  std::span<const uint8_t> payload;
+  uint64_t position = 0;  // bits read so far, past the end included
+};
+
+}  // namespace quarlo

@@ -1,0 +1,76 @@
+// comp.dat chunk reading: one 4-byte little-endian length N, then N bytes.
+#include "decoder/ChunkReader.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/QuarloError.h"
+#include "bitio/COutBitBuffer.h"
+
+namespace quarlo {
+
+namespace {
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+[[noreturn]] void Fail(const std::string& name, const std::string& rule) { throw QuarloError(name + ": " + rule); }
+
+}  // namespace
+
+ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name) {
+  if (file.size() < 4) {
+    Fail(name, std::to_string(file.size()) + " bytes; a chunk starts with a 4-byte length");
+  }
+  const uint32_t length = static_cast<uint32_t>(file[0]) | static_cast<uint32_t>(file[1]) << 8 |
+                          static_cast<uint32_t>(file[2]) << 16 | static_cast<uint32_t>(file[3]) << 24;
+  const uint64_t available = file.size() - 4;
+  if (length > COutBitBuffer::kChunkLimit) {
+    Fail(name, "chunk length " + std::to_string(length) + " is above the format's limit of " +
+                   std::to_string(COutBitBuffer::kChunkLimit) + " bytes");
+  }
+  if (length > available) {
+    Fail(name, "chunk length " + std::to_string(length) + " but only " + std::to_string(available) +
+                   " bytes follow it");
+  }
+  if (length < available) {
+    Fail(name, std::to_string(available - length) + " bytes after the chunk's end; the file holds one chunk");
+  }
+  ChunkPayload payload;
+  payload.cutAtLimit = length == COutBitBuffer::kChunkLimit;
+  // Every complete payload ends with two zero bytes; a payload cut at the
+  // limit has lost them.
+  if (!payload.cutAtLimit && (length < 2 || file[4 + length - 2] != 0 || file[4 + length - 1] != 0)) {
+    Fail(name, "the chunk's payload of " + std::to_string(length) + " bytes does not end with two zero bytes");
+  }
+  payload.bytes.assign(file.begin() + 4, file.end());
+  return payload;
+}
+
+ChunkPayload ReadChunkFile(const std::string& fileName) {
+  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(fileName.c_str(), "rb"));
+  if (!file) Fail(fileName, std::string("cannot be opened: ") + std::strerror(errno));
+  // A directory or FIFO is refused before any read that could block.
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) Fail(fileName, "is not a regular file");
+  // Read no more than the largest chunk plus one byte, so that an oversized
+  // file is reported as such without being held in memory.
+  const uint64_t cap = uint64_t{COutBitBuffer::kChunkLimit} + 5;
+  const uint64_t size = static_cast<uint64_t>(info.st_size) < cap ? static_cast<uint64_t>(info.st_size) : cap;
+  std::vector<uint8_t> bytes(size);
+  if (size > 0 && std::fread(bytes.data(), 1, size, file.get()) != size) {
+    Fail(fileName, "could not be read in full");
+  }
+  if (static_cast<uint64_t>(info.st_size) > size) {
+    Fail(fileName, std::to_string(info.st_size) + " bytes; a chunk holds at most " +
+                       std::to_string(COutBitBuffer::kChunkLimit) + " bytes of payload");
+  }
+  return ParseChunk(bytes, fileName);
+}
+
+}  // namespace quarlo

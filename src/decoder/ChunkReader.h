@@ -1,0 +1,30 @@
+// Reads the one length-prefixed chunk of a comp.dat file and checks its frame
+// before anything is decoded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarlo {
+
+// The chunk's payload: the coded bits, padded to a byte, then two zero bytes.
+struct ChunkPayload {
+  std::vector<uint8_t> bytes;
+  // True when the payload holds exactly the 128 MiB the format allows: the
+  // encoder cut the stream there, so its end and the two zero bytes are lost.
+  bool cutAtLimit = false;
+};
+
+// The chunk of a comp.dat image held in memory. Throws QuarloError naming
+// name and the rule broken: fewer than 4 bytes, a length field past the end
+// of the data or above the 128 MiB limit, bytes after the chunk, or a payload
+// that does not end with its two zero bytes.
+ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name);
+
+// Reads the file whole and parses it. Throws QuarloError naming the file when
+// it cannot be opened, is not a regular file or cannot be read.
+ChunkPayload ReadChunkFile(const std::string& fileName);
+
+}  // namespace quarlo

@@ -1,0 +1,312 @@
+// Coefficient coder of kind 6: layers, bit planes, block flags, decisions,
+// refinement and the neighbour pass.
+#include "framelet/CFrameletRlcEnc.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cinttypes>
+#include <cmath>
+#include <limits>
+
+#include "base/FloorLog2.h"
+#include "base/QuarloError.h"
+#include "base/RoundedMagnitude.h"
+#include "frame/QuadScan.h"
+
+namespace quarlo {
+
+namespace {
+
+// trunc(floor(fraction x 8 budget)) with the product formed in single
+// precision, as the format defines a layer's share.
+uint64_t LayerShare(float fraction, uint64_t budgetBits) {
+  const float product = fraction * static_cast<float>(budgetBits);
+  return static_cast<uint64_t>(std::max<int64_t>(0, TruncateToInt64(std::floor(static_cast<double>(product)))));
+}
+
+// The run-length coders take a 32-bit limit; one past the counter's range
+// cannot be reached anyway.
+uint32_t CoderLimit(uint64_t bitLimit) {
+  return static_cast<uint32_t>(std::min<uint64_t>(bitLimit, std::numeric_limits<uint32_t>::max()));
+}
+
+// Threshold 2^e of a layer whose largest value is maximum; e must fit the
+// layer's 4-bit field.
+int LayerThreshold(int layer, float maximum) {
+  if (maximum >= 65536.0f) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "layer %d starts at 2^%d (largest value %.1f): the layer exponent field holds at most 15", layer,
+                  std::ilogb(maximum), static_cast<double>(maximum));
+    throw QuarloError(message);
+  }
+  return 1 << MagnitudeExponent(maximum);
+}
+
+}  // namespace
+
+CFrameletRlcEnc::CFrameletRlcEnc(int widthIn, int heightIn, int layerCountIn, const float* bitFractionsIn,
+                                 std::FILE* consoleIn)
+    : width(widthIn), height(heightIn), layerCount(layerCountIn), console(consoleIn) {
+  // The dialogue accepts 1 to 8 layers; 0 codes nothing.
+  assert(layerCount >= 0 && layerCount <= kMaxLayers);
+  for (int i = 0; i < layerCount; ++i) {
+    assert(bitFractionsIn[i] >= 0.0f);
+    bitFractions[i] = bitFractionsIn[i];
+  }
+}
+
+uint32_t CFrameletRlcEnc::BandSlotBase(const CFrameDWT& frame, int level, int band) {
+  const auto room = [&](unsigned i) { return (frame.levels[i]->height / 4) * (frame.levels[i]->width / 4 + 1); };
+  uint32_t base = 0;
+  for (unsigned i = frame.levelCount - 1; i > static_cast<unsigned>(level); --i) base += 4 * room(i);
+  return base + room(static_cast<unsigned>(level)) * static_cast<uint32_t>(band);
+}
+
+uint32_t CFrameletRlcEnc::SlotInBand(int band, uint32_t bandWidth, int x, int y) {
+  const uint32_t blockHeight = band == 1 || band == 2 ? 16 : 8;
+  const uint32_t blockWidth = band == 3 ? 16 : 8;
+  return static_cast<uint32_t>(y) / blockHeight * (bandWidth / blockWidth + 1) + static_cast<uint32_t>(x) / blockWidth;
+}
+
+uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& pos) {
+  return BandSlotBase(frame, pos.level, pos.band) + SlotInBand(pos.band, frame.levels[pos.level]->width, pos.x, pos.y);
+}
+
+// Stream of one layer (mirror: the kind-6 coefficient decoder reads the same
+// fields in the same order, with models reset at the same points):
+//   4 bits   exponent e of the layer's first threshold 2^e, equiprobable
+//   per bit plane T = 2^e, ..., 1, until the layer's bit limit:
+//     block flags      flagCoder, one per block in scan order, then its flush
+//     decisions        coefCoder, every unmarked coefficient of a significant
+//                      block, only while T >= 2, then its flush
+//     refinement bits  refineModel, bit T of each earlier significant magnitude
+//     neighbour signs  signModel, from layer 1 on
+unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int budget) {
+  assert(budget >= 0);
+  assert(frameIn.width == width && frameIn.height == height);
+  const int threshold = static_cast<int>(1u << MagnitudeExponent(frameIn.MaxMagnitude()));
+  const uint32_t orderTotal = OrderTotal(frameIn, static_cast<uint32_t>(layerCount));
+
+  CAcPlusRlcEnc flags(encoderIn, 2, 8, 8, true);
+  CAcPlusRlcEnc coefs(encoderIn, 3, 0, 0, false);
+  CBasicEncoder refine(encoderIn, 2, 256);
+  CBasicEncoder sign(encoderIn, 2, 256);
+  // The fields refer to the locals only while this call runs, also when it throws.
+  struct Unbind {
+    CFrameletRlcEnc& self;
+    ~Unbind() {
+      self.frame = nullptr;
+      self.encoder = nullptr;
+      self.refineModel = self.signModel = nullptr;
+      self.coefCoder = self.flagCoder = nullptr;
+      self.orderMap = FrameletOrderMap();
+    }
+  } const unbind{*this};
+  frame = &frameIn;
+  encoder = &encoderIn;
+  flagCoder = &flags;
+  coefCoder = &coefs;
+  refineModel = &refine;
+  signModel = &sign;
+  orderMap = BuildOrderMap(frameIn);
+  scanList.clear();
+
+  startBits = encoderIn.BitsUsed();
+  const uint64_t budgetBits = 8 * static_cast<uint64_t>(budget);
+  uint64_t base = startBits;
+  window = LayerWindow();
+  int T = threshold;
+  for (int layer = 0; layer < layerCount; ++layer) {
+    window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
+    if (layer > 0) std::fprintf(console, "\nLast T=%d\n", T);
+    T = LayerThreshold(layer, WindowMaximum(frameIn, window));
+    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), 4);
+    BuildScanList();
+    flags.Reset();
+    coefs.Reset();
+    refine.ResetModel();
+    sign.ResetModel();
+    // Cumulative targets: each layer adds its share to the previous limit, not
+    // to the bits really used, and the last one ends at the whole budget.
+    bitLimit = layer == layerCount - 1 ? startBits + budgetBits : base + LayerShare(bitFractions[layer], budgetBits);
+    base = bitLimit;
+    flags.SetBitLimit(CoderLimit(bitLimit));
+    coefs.SetBitLimit(CoderLimit(bitLimit));
+    std::fprintf(console, "\n-- QLayer %d: Max Threshold %d. Start Budget %d End %" PRIu64 " --\n", layer, T,
+                 static_cast<int32_t>(encoderIn.BitsUsed()) / 8, bitLimit >> 3);
+    T = CodeLayer(layer, T);
+  }
+  std::fprintf(console, "\nLast T=%d\n\nEncoding DONE budget used(%d) Q=%d\n\n", T,
+               static_cast<int32_t>(encoderIn.BitsUsed()) / 8, layerCount);
+  return (encoderIn.BitsUsed() - startBits) >> 3;
+}
+
+// Bit planes from T down to 1; a budget stop ends the layer. Returns the
+// threshold of the plane that stopped, or 0 after the last plane.
+int CFrameletRlcEnc::CodeLayer(int layer, int T) {
+  size_t count = 0;  // significant before the current plane
+  for (; T != 0; T >>= 1) {
+    flagCoder->Reset();
+    coefCoder->Reset();
+    if (BlockPass(T)) break;
+    if (RefinementPass(T, count)) break;
+    refineModel->ResetModel();
+    if (NeighbourPass(layer)) break;
+    signModel->ResetModel();
+    count = sigList.size();
+  }
+  return T;
+}
+
+// The scan: band 0 of the coarsest level, then band 1 of every level from
+// coarsest to finest, then band 2, then band 3, each band in QuadScan order.
+// It depends only on the frame's geometry, so one build serves every layer.
+void CFrameletRlcEnc::BuildScanList() {
+  if (scanList.empty()) {
+    scanList.reserve(frame->OrderList().size());
+    const int coarsest = static_cast<int>(frame->levelCount) - 1;
+    for (int band = 0; band < 4; ++band) {
+      for (int level = coarsest; level >= 0; --level) {
+        if (band == 0 && level != coarsest) continue;
+        const CDWTLevel& lv = *frame->levels[level];
+        const uint32_t base = BandSlotBase(*frame, level, band);
+        QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1, [&](int col, int row) {
+          const uint32_t slot = base + SlotInBand(band, lv.width, col, row);
+          maxSlot = std::max(maxSlot, slot);
+          scanList.push_back({{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
+                               static_cast<int16_t>(band)},
+                              slot});
+          return false;
+        });
+      }
+    }
+  }
+  // A coefficient is marked at most once, so a layer never finds more
+  // significant coefficients than the scan holds: no growth while coding.
+  sigList.clear();
+  sigList.reserve(std::max<size_t>(10000, scanList.size()));
+  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kUnflagged);
+}
+
+// Blocks significant since an earlier plane of this layer stay so (one "."
+// each); the others restart, and become significant when a coefficient of the
+// current window has its rounded magnitude in [T, 2T).
+void CFrameletRlcEnc::UpdateBlockStates(int T) {
+  for (size_t slot = blockStates.size(); slot-- > 0;) {
+    if (blockStates[slot] == kSignificant) {
+      std::fputc('.', console);
+    } else {
+      blockStates[slot] = kUnflagged;
+    }
+  }
+  const double low = T;
+  const double high = 2.0 * T;
+  for (const FrameletScanEntry& e : scanList) {
+    uint8_t& state = blockStates[e.slot];
+    if (state != kUnflagged) continue;  // already significant, or found so by an earlier entry
+    // An absent position looks up as order 0, which no window contains.
+    if (!window.Contains(orderMap.Lookup(e.pos))) continue;
+    const double m = RoundedMagnitude(Coefficient(e.pos));
+    if (low <= m && m < high) state = kBecoming;
+  }
+}
+
+bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
+  if (BudgetExhausted()) return true;
+  const bool flag = blockStates[slot] != kQuiet;
+  if (flag == prevFlag) {
+    static_cast<void>(flagCoder->Encode(0));
+  } else {
+    static_cast<void>(flagCoder->Encode(1));
+    prevFlag = flag;
+  }
+  return false;
+}
+
+// Decisions stop before the last bit plane, and a marked coefficient is
+// never decided again. Returns 1 or -1 for a significant coefficient, else 0.
+int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
+  if (T <= 1) return 0;
+  const float c = Coefficient(e.pos);
+  if (std::fabs(c) == SignificanceMark) return 0;
+  if (RoundedMagnitude(c) < T) {
+    static_cast<void>(coefCoder->Encode(0));
+    return 0;
+  }
+  static_cast<void>(coefCoder->Encode(c > 0 ? 1 : 2));
+  return c >= 0 ? 1 : -1;
+}
+
+void CFrameletRlcEnc::MarkSignificant(const FrameletScanEntry& e) {
+  float& c = Coefficient(e.pos);
+  assert(sigList.size() < sigList.capacity());
+  sigList.push_back({e.pos, std::fabs(c)});
+  c = c >= 0 ? SignificanceMark : -SignificanceMark;
+}
+
+// Block flags (each block once, at its first entry in scan order), then the
+// decisions of every coefficient of the significant blocks, whichever window
+// it belongs to.
+bool CFrameletRlcEnc::BlockPass(int T) {
+  UpdateBlockStates(T);
+  prevFlag = true;
+  for (const FrameletScanEntry& e : scanList) {
+    uint8_t& state = blockStates[e.slot];
+    if (state != kUnflagged && state != kBecoming) continue;
+    state = state == kBecoming ? kSignificant : kQuiet;
+    if (CodeBlockFlag(e.slot)) return true;
+  }
+  // A refused flush shows at the next budget test.
+  static_cast<void>(flagCoder->Flush());
+  for (const FrameletScanEntry& e : scanList) {
+    if (blockStates[e.slot] == kQuiet) continue;
+    if (BudgetExhausted()) return true;
+    if (CodeCoefficient(T, e) != 0) MarkSignificant(e);
+  }
+  return !coefCoder->Flush();
+}
+
+// Bit T of each magnitude found before this plane; the magnitudes stay as
+// they are.
+bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (BudgetExhausted()) return true;
+    const auto m = static_cast<uint32_t>(RoundedMagnitude(sigList[i].magnitude));
+    refineModel->Encode((m & static_cast<uint32_t>(T)) != 0 ? 1 : 0);
+  }
+  return false;
+}
+
+// From layer 1 on, an unmarked coefficient with at least 7 of its 8
+// neighbours marked becomes significant with only its sign coded; marks set
+// here count for the entries after it. Layer 0 would need 9 of the 8
+// neighbours, so nothing qualifies there. Returns true on a budget stop.
+bool CFrameletRlcEnc::NeighbourPass(int layer) {
+  if (layer < 1) return false;
+  for (const FrameletScanEntry& e : scanList) {
+    const float c = Coefficient(e.pos);
+    if (std::fabs(c) == SignificanceMark || SignificantNeighbours(e) < 7) continue;
+    if (BudgetExhausted()) return true;
+    signModel->Encode(c < 0 ? 1 : 0);
+    MarkSignificant(e);
+  }
+  return false;
+}
+
+// Marked neighbours among the eight around e that lie inside its band.
+int CFrameletRlcEnc::SignificantNeighbours(const FrameletScanEntry& e) const {
+  const BandMatrix& band = *frame->levels[e.pos.level]->bands[e.pos.band];
+  const int w = static_cast<int>(band.width);
+  const int h = static_cast<int>(band.height);
+  int k = 0;
+  for (int y = std::max(0, e.pos.y - 1); y <= std::min(h - 1, e.pos.y + 1); ++y) {
+    const float* const row = band.Row(static_cast<uint32_t>(y));
+    for (int x = std::max(0, e.pos.x - 1); x <= std::min(w - 1, e.pos.x + 1); ++x) {
+      if ((x != e.pos.x || y != e.pos.y) && std::fabs(row[x]) == SignificanceMark) ++k;
+    }
+  }
+  return k;
+}
+
+}  // namespace quarlo

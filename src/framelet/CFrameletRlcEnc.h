@@ -1,0 +1,109 @@
+// Coefficient coder of kind 6: quality layers of bit planes over rectangular
+// blocks of each band, with run-length coded block flags and decisions.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "entropy/ArithEncoder.h"
+#include "entropy/CAcPlusRlcEnc.h"
+#include "entropy/CBasicEncoder.h"
+#include "frame/CFrameDWT.h"
+#include "framelet/FrameletLayers.h"
+
+namespace quarlo {
+
+// A coefficient coded as significant keeps only its sign in the frame: it then
+// holds +-SignificanceMark, and an absolute value exactly equal to the mark
+// identifies it in later bit planes and layers.
+inline constexpr float SignificanceMark = 0.6969f;
+static_assert(std::bit_cast<uint32_t>(SignificanceMark) == 0x3F32680Au, "the mark is part of the format");
+
+// A coded position and the block it belongs to.
+struct FrameletScanEntry {
+  FrameletPos pos;
+  uint32_t slot;
+};
+
+class CFrameletRlcEnc final {
+ public:
+  static constexpr int kMaxLayers = 8;
+
+  // layerCount quality layers (0 to 8); bitFractions[i] is layer i's share of
+  // the bit budget. The caller then fills coefFractions[i], layer i's share of
+  // the coefficient order, before Encode. Progress lines go to console.
+  CFrameletRlcEnc(int width, int height, int layerCount, const float* bitFractions, std::FILE* console = stdout);
+  CFrameletRlcEnc(const CFrameletRlcEnc&) = delete;
+  CFrameletRlcEnc& operator=(const CFrameletRlcEnc&) = delete;
+
+  // Codes the frame's coefficients under budget bytes (non-negative) and
+  // returns the whole bytes coded. Coefficients found significant are
+  // overwritten with +-SignificanceMark. Throws QuarloError when a layer's
+  // starting exponent does not fit its 4-bit field.
+  unsigned Encode(CFrameDWT& frame, ArithEncoder& encoder, int budget);
+
+  // Block of the coefficient at pos. Every band of every level has room for
+  // (h / 4) x (w / 4 + 1) slots, coarsest level first and bands 0 to 3 within
+  // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
+  // 8 x 8 in band 0.
+  static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
+
+  float coefFractions[kMaxLayers] = {};
+
+ private:
+  // Block states of one bit plane.
+  static constexpr uint8_t kQuiet = 0;          // flag 0 coded in this pass
+  static constexpr uint8_t kSignificant = 1;    // flag 1 coded in this or an earlier pass of the layer
+  static constexpr uint8_t kUnflagged = 0xFE;   // not significant, flag not yet coded
+  static constexpr uint8_t kBecoming = 0xFF;    // becomes significant in this pass, flag not yet coded
+
+  static uint32_t BandSlotBase(const CFrameDWT& frame, int level, int band);
+  static uint32_t SlotInBand(int band, uint32_t bandWidth, int x, int y);
+
+  int CodeLayer(int layer, int T);
+  void BuildScanList();
+  void UpdateBlockStates(int T);
+  bool BlockPass(int T);
+  bool CodeBlockFlag(uint32_t slot);
+  int CodeCoefficient(int T, const FrameletScanEntry& e);
+  void MarkSignificant(const FrameletScanEntry& e);
+  bool RefinementPass(int T, size_t count);
+  bool NeighbourPass(int layer);
+  int SignificantNeighbours(const FrameletScanEntry& e) const;
+
+  float& Coefficient(const FrameletPos& pos) const {
+    return frame->levels[pos.level]->bands[pos.band]->Row(static_cast<uint32_t>(pos.y))[pos.x];
+  }
+  bool BudgetExhausted() const { return encoder->BitsUsed() >= bitLimit; }
+
+  int width;
+  int height;
+  int layerCount;
+  float bitFractions[kMaxLayers] = {};
+  std::FILE* console;
+
+  // Set while Encode runs; the coders are locals of Encode.
+  CFrameDWT* frame = nullptr;
+  ArithEncoder* encoder = nullptr;
+  CBasicEncoder* refineModel = nullptr;   // refinement bits, and the 4-bit layer field
+  CBasicEncoder* signModel = nullptr;     // signs of the neighbour pass
+  CAcPlusRlcEnc* coefCoder = nullptr;     // decisions: 0 insignificant, 1 positive, 2 negative
+  CAcPlusRlcEnc* flagCoder = nullptr;     // block flags: 0 same as the previous one, 1 changed
+  FrameletOrderMap orderMap;
+
+  std::vector<FrameletSigEntry> sigList;     // significant in this layer, in the order found
+  std::vector<FrameletScanEntry> scanList;   // every coded position in scan order
+  std::vector<uint8_t> blockStates;          // one per slot 0..maxSlot
+  uint32_t maxSlot = 0;
+
+  uint32_t startBits = 0;
+  // The BitsUsed value at which the current layer stops. 64 bits, so that
+  // 8 x budget and the cumulative layer targets cannot wrap.
+  uint64_t bitLimit = 0;
+  bool prevFlag = true;
+  LayerWindow window;
+};
+
+}  // namespace quarlo

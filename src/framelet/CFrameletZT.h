@@ -1,0 +1,82 @@
+// The framelet zero-tree engine over a frame's bands in place: coefficient
+// access, offspring, the tree significance tests and the three coding lists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "entropy/CBasicEncoder.h"
+#include "frame/CFrameDWT.h"
+#include "framelet/CZT.h"
+#include "framelet/FrameletLayers.h"
+
+namespace quarlo {
+
+// An insignificant set: type A is all descendants of pos, type B the
+// descendants of its offspring.
+struct FrameletSetEntry {
+  static constexpr int32_t kTypeA = 0;
+  static constexpr int32_t kTypeB = 1;
+  FrameletPos pos;
+  int32_t type;
+};
+
+struct FrameletOffspring {
+  FrameletPos pos[4];
+  int count;
+};
+
+// A plain class over CFrameDWT: the only frame type there is.
+class CFrameletZT : public CZT {
+ public:
+  CFrameletZT(int widthIn, int heightIn);
+
+  // Binds the frame (not owned) and takes its size and level count.
+  void Attach(CFrameDWT& frameIn);
+
+  // The band element at pos, or the zero cell outside the band.
+  float& CoefficientAt(const FrameletPos& pos) override;
+
+  // (2x, 2y), (2x + 1, 2y), (2x, 2y + 1), (2x + 1, 2y + 1) one level finer in
+  // the same band; none at level 0 or in band 0. Positions past a narrower
+  // finer band are still given: they read 0.
+  static FrameletOffspring Offspring(const FrameletPos& pos);
+
+  // t is always the current bit plane's threshold T.
+  // Codes 0 when the coefficient is insignificant at t; otherwise 1 (positive)
+  // or 2 (negative) when codeSign is set, nothing when it is not. Returns 0,
+  // 1 for c >= 0 or -1.
+  int CodeSignificance(int t, CBasicEncoder& model, const FrameletPos& pos, bool codeSign);
+
+  // Whether any descendant of pos (and pos itself with includeRoot) is
+  // significant at t; stops at the first one found.
+  bool DescendantsSignificant(int t, const FrameletPos& pos, bool includeRoot);
+  // Whether any offspring of pos or a descendant of one is significant. The
+  // sorting pass asks it only when the offspring read 0 or insignificant, so
+  // it then tests the descendants of the offspring alone.
+  bool GrandDescendantsSignificant(int t, const FrameletPos& pos);
+
+  // Bands 0, 1, 3, 2 of the coarsest level in quad-scan order: every position
+  // into lip, every detail position into lis as type A.
+  void InitLists();
+
+  const std::vector<FrameletSigEntry>& Lsp() const { return lsp; }
+  const std::vector<FrameletPos>& Lip() const { return lip; }
+  const std::vector<FrameletSetEntry>& Lis() const { return lis; }
+
+ protected:
+  // Returned for positions outside their band; stays 0 because only 0 is
+  // ever written through it.
+  static float scratch;
+
+  int width;
+  int height;
+  int levelCount = 0;
+  int threshold = 0;  // first bit-plane threshold, a power of two
+  CFrameDWT* frame = nullptr;
+  std::vector<FrameletSigEntry> lsp;   // significant coefficients
+  std::vector<FrameletPos> lip;        // insignificant coefficients
+  std::vector<FrameletSetEntry> lis;   // insignificant sets
+};
+
+}  // namespace quarlo

@@ -1,0 +1,132 @@
+// libpng reading with its own transforms (expand, strip alpha) and luma
+// conversion here; libpng errors come back through setjmp as QuarloError.
+#include "imageio/PngFile.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "base/QuarloError.h"
+#include "imageio/FileHandle.h"
+
+namespace quarlo {
+namespace {
+
+// libpng reports through these callbacks; the error one must not return.
+struct PngMessage final {
+  char text[200] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* target = static_cast<PngMessage*>(png_get_error_ptr(png));
+  std::snprintf(target->text, sizeof target->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Owns the libpng read structures.
+class PngReadStruct final {
+ public:
+  explicit PngReadStruct(PngMessage* message)
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
+        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+  ~PngReadStruct() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  PngReadStruct(const PngReadStruct&) = delete;
+  PngReadStruct& operator=(const PngReadStruct&) = delete;
+
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+float SampleAt(const png_byte* p, int index, bool wide) {
+  return wide ? static_cast<float>((p[2 * index] << 8) | p[2 * index + 1])
+              : static_cast<float>(p[index]);
+}
+
+// One decoded row (1 or 3 channels of 8 or 16 bits) to gray samples.
+void RowToGray(const png_byte* row, int width, int channels, bool wide, float* out) {
+  for (int x = 0; x < width; ++x) {
+    if (channels == 1) {
+      out[x] = SampleAt(row, x, wide);
+    } else {
+      const double r = SampleAt(row, 3 * x, wide);
+      const double g = SampleAt(row, 3 * x + 1, wide);
+      const double b = SampleAt(row, 3 * x + 2, wide);
+      out[x] = static_cast<float>(0.299 * r + 0.587 * g + 0.114 * b);
+    }
+  }
+}
+
+}  // namespace
+
+GrayImage ReadPng(const std::string& path) {
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw QuarloError(path + ": cannot open the image");
+  PngMessage message;
+  PngReadStruct reader(&message);
+  png_structp png = reader.png();
+  png_infop info = reader.info();
+  if (!png || !info) throw QuarloError(path + ": cannot set up the PNG reader");
+  GrayImage image;
+  std::vector<png_byte> pixels;
+  std::vector<png_bytep> rows;
+  // Everything that libpng may jump over lives above this line.
+  if (setjmp(png_jmpbuf(png))) {
+    throw QuarloError(path + ": not a readable PNG image (" + message.text + ")");
+  }
+  png_init_io(png, file.get());
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (static_cast<long long>(width) * height > kMaxImagePixels) {
+    throw QuarloError(path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                      " is more than the " + std::to_string(kMaxImagePixels) +
+                      " pixels an image may have");
+  }
+  png_set_expand(png);       // palette to RGB, gray below 8 bits to 8, tRNS to alpha
+  png_set_strip_alpha(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const bool wide = png_get_bit_depth(png, info) == 16;
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  pixels.resize(rowBytes * height);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+
+  image.width = static_cast<int>(width);
+  image.height = static_cast<int>(height);
+  image.bitDepth = wide ? 16 : 8;
+  image.maxValue = wide ? 65535 : 255;
+  image.samples.resize(static_cast<size_t>(width) * height);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    RowToGray(rows[y], image.width, channels, wide, image.samples.data() + y * width);
+  }
+  return image;
+}
+
+void WritePng8(const std::string& path, int width, int height, const uint8_t* bytes) {
+  png_image out;
+  std::memset(&out, 0, sizeof out);
+  out.version = PNG_IMAGE_VERSION;
+  out.width = static_cast<png_uint_32>(width);
+  out.height = static_cast<png_uint_32>(height);
+  out.format = PNG_FORMAT_GRAY;
+  const int ok = png_image_write_to_file(&out, path.c_str(), 0, bytes, 0, nullptr);
+  if (!ok) {
+    const std::string reason = out.message;
+    png_image_free(&out);
+    throw QuarloError(path + ": cannot write the PNG image (" + reason + ")");
+  }
+}
+
+}  // namespace quarlo

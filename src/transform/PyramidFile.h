@@ -1,0 +1,21 @@
+// The coefficient file (inp.dat, and the decoder's dec.dat): bare
+// little-endian 32-bit floats, row-major, no header.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarlo {
+
+// Writes the values; throws QuarloError naming the file when it cannot be
+// created or fully written.
+void WritePyramidFile(const std::string& path, std::span<const float> values);
+
+// Reads exactly count values; throws QuarloError naming the file when it
+// cannot be opened or does not hold exactly count x 4 bytes (a size mismatch
+// means the size or level count given does not match the file).
+std::vector<float> ReadPyramidFile(const std::string& path, size_t count);
+
+}  // namespace quarlo

@@ -1,0 +1,78 @@
+// The zero-tree coder frame (budget rule, refinement rule) and, used by
+// itself, the embedded zero-tree coder: per bit plane a dominant pass that
+// gives each coefficient not inside a zero tree one of four symbols, then a
+// subordinate pass that refines the significant ones.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "entropy/ArithEncoder.h"
+#include "entropy/CBasicEncoder.h"
+#include "zerotree/CZeroTree.h"
+#include "zerotree/ZtDominantContext.h"
+
+namespace quarlo {
+
+// Called after each complete pass pair, with that pass's threshold, before
+// the models restart: lets a caller watch the embedded progression.
+using ZtPassObserver = std::function<void(int32_t threshold)>;
+
+class CZeroTreeEnc : public CZeroTree {
+ public:
+  // Dominant symbols and cell states; 255 marks a cell inside a zero tree (or
+  // below the cleared quadrant), not coded in this pass.
+  static constexpr int32_t kZeroTreeRoot = 0;
+  static constexpr int32_t kPositive = 1;
+  static constexpr int32_t kNegative = 2;
+  static constexpr int32_t kIsolatedZero = 3;
+  static constexpr int32_t kInsideZeroTree = 255;
+
+  CZeroTreeEnc(int width, int height, int levels) : CZeroTree(width, height, levels) {}
+  // Virtual so that a coder is never half destroyed through this class.
+  virtual ~CZeroTreeEnc() = default;
+
+  // Codes the loaded pyramid bit plane by bit plane from threshold down to 1
+  // until the budget (bytes of coefficient data) is spent. Returns the whole
+  // bytes the data advanced the encoder's count. The pyramid is consumed:
+  // values of coded significant cells become 0.
+  virtual int32_t Encode(ArithEncoder& encoderIn, int32_t budget);
+
+  void SetPassObserver(ZtPassObserver observer) { passObserver = std::move(observer); }
+
+ protected:
+  virtual bool DominantPass(int32_t T, int32_t budget, const ZtDominantModels& models);
+  virtual bool SubordinatePass(int32_t T, int32_t budget, CBasicEncoder& refinement);
+  // Codes whether the rounded magnitude still to refine lies in the upper
+  // half of [T, 2T) and takes that half off. Nothing below T = 2.
+  // Mirror: the decoders' refinement step moves the reconstruction by the
+  // same half.
+  virtual void RefineEntry(int32_t T, CBasicEncoder& refinement, ZtSigEntry& m);
+
+  // The budget is spent once the whole bytes used reach startBytes + budget,
+  // compared as unsigned 32-bit (the sum wraps for negative budgets).
+  bool BudgetSpent(int32_t budget) const {
+    return static_cast<int32_t>(encoder->BitsUsed() / 8u) >= startBytes + budget;
+  }
+  // Takes startBytes, empties the significant list and lends the encoder.
+  void BeginEncode(ArithEncoder& encoderIn);
+  // Returns the encoder and the whole bytes coded since BeginEncode.
+  int32_t EndEncode();
+  void PassDone(int32_t T) const {
+    if (passObserver) passObserver(T);
+  }
+
+  static constexpr int kModelLimit = 256;  // rescale limit of every model
+
+  ArithEncoder* encoder = nullptr;  // set only inside Encode
+  int32_t startBytes = 0;
+
+ private:
+  static bool ClassifyCell(int col, int row, ZtDominantContext& context);
+  static bool CodeCell(int col, int row, ZtDominantContext& context);
+
+  ZtPassObserver passObserver;
+};
+
+}  // namespace quarlo

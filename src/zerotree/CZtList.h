@@ -1,0 +1,70 @@
+// A list over one array allocated once at its full capacity: entries are
+// appended at the end and removed in place; a walk sees entries appended
+// while it runs.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "zerotree/ZtListEntry.h"
+
+namespace quarlo {
+
+template <class Entry>
+class CZtList final {
+  static_assert(std::is_trivially_default_constructible_v<Entry>, "free slots must cost nothing to allocate");
+
+ public:
+  // Slots at and beyond count are free by the invariant, so they are left
+  // uninitialised: untouched pages of a large list cost no memory.
+  explicit CZtList(uint32_t capacityIn) : items(new Entry[capacityIn]), capacity(capacityIn) {}
+
+  void Append(const Entry& e) {
+    assert(count < capacity);
+    items[count++] = e;
+  }
+
+  // Marks a live slot removed, then trims removed slots off the tail so that
+  // the last slot below count is always live.
+  void Remove(Entry& e) {
+    assert(&e >= items.get() && &e < items.get() + capacity);
+    if (count == 0 || e.level == kZtRemoved) return;
+    e.level = kZtRemoved;
+    while (count > 0 && items[count - 1].level == kZtRemoved) --count;
+  }
+
+  void Clear() { count = 0; }
+
+  // Visits the live slots in order; visit(Entry&) returns true to stop, and
+  // then Walk returns true. count is read again at every step, so entries
+  // appended by the visitor are reached in the same walk and a tail trim
+  // behind the current slot ends it.
+  template <class Visit>
+  bool Walk(Visit&& visit) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (items[i].level == kZtRemoved) continue;
+      if (visit(items[i])) return true;
+    }
+    return false;
+  }
+
+  uint32_t Count() const { return count; }
+  uint32_t Capacity() const { return capacity; }
+  Entry& operator[](uint32_t i) {
+    assert(i < count);
+    return items[i];
+  }
+  const Entry& operator[](uint32_t i) const {
+    assert(i < count);
+    return items[i];
+  }
+
+ private:
+  std::unique_ptr<Entry[]> items;
+  uint32_t count = 0;
+  uint32_t capacity;
+};
+
+}  // namespace quarlo

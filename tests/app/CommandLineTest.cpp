@@ -1,0 +1,72 @@
+// The command line: the coder kinds that can be chosen, help and version,
+// and every kind of usage error.
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quarlo {
+namespace {
+
+TEST(CommandLineTest, ReadsActionsAndKinds) {
+  struct Case {
+    std::vector<std::string> args;
+    CommandLine::Action action;
+    int kind;
+  };
+  const Case cases[] = {
+      {{}, CommandLine::kRun, 1},
+      {{"--kind", "0"}, CommandLine::kRun, 0},
+      {{"--kind", "1"}, CommandLine::kRun, 1},
+      {{"--kind", "6"}, CommandLine::kRun, 6},
+      {{"--kind=7"}, CommandLine::kRun, 7},
+      {{"--kind", "0", "--kind=6"}, CommandLine::kRun, 6},
+      {{"--help"}, CommandLine::kHelp, 1},
+      {{"--version"}, CommandLine::kVersion, 1},
+      // Help and version answer at once, whatever follows them.
+      {{"--kind", "7", "--help", "--bogus"}, CommandLine::kHelp, 7},
+      {{"--version", "stray"}, CommandLine::kVersion, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.options.kind, c.kind);
+    EXPECT_EQ(line.error, "");
+  }
+}
+
+TEST(CommandLineTest, NamesTheFirstBadArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-k", "1"}, "unknown option '-k'"},
+      {{"-"}, "unknown option '-'"},
+      {{"comp.dat"}, "unexpected argument 'comp.dat'"},
+      {{"--kind", "1", "extra"}, "unexpected argument 'extra'"},
+      {{"--kind"}, "option '--kind' needs a value"},
+      {{"--kind="}, "coder kind '' is not one of 0, 1, 6, 7"},
+      // The other kinds code no coefficient data at all.
+      {{"--kind", "2"}, "coder kind '2' is not one of 0, 1, 6, 7"},
+      {{"--kind", "15"}, "coder kind '15' is not one of 0, 1, 6, 7"},
+      {{"--kind", "-1"}, "coder kind '-1' is not one of 0, 1, 6, 7"},
+      {{"--kind", "01"}, "coder kind '01' is not one of 0, 1, 6, 7"},
+      {{"--kind", "x"}, "coder kind 'x' is not one of 0, 1, 6, 7"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"--KIND", "1"}, "unknown option '--KIND'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.action, CommandLine::kUsageError);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+}  // namespace
+}  // namespace quarlo

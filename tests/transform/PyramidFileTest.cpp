@@ -1,0 +1,64 @@
+// The coefficient file: little-endian float32 bytes and exact-size reads.
+#include "transform/PyramidFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/QuarloError.h"
+#include "imageio/ScratchFiles.h"
+
+namespace quarlo {
+namespace {
+
+using testing::ScratchDir;
+
+TEST(PyramidFileTest, WritesLittleEndianFloatsAndReadsThemBack) {
+  ScratchDir dir;
+  const std::string path = dir.File("inp.dat");
+  const std::vector<float> values = {1.0f, -2.5f, 0.0f, 1e-3f};
+  WritePyramidFile(path, values);
+  const std::string bytes = testing::ReadText(path);
+  ASSERT_EQ(bytes.size(), 16u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x00\x00\x80\x3f\x00\x00\x20\xc0", 8));
+  EXPECT_EQ(ReadPyramidFile(path, 4), values);
+}
+
+TEST(PyramidFileTest, LargeFilesCrossTheChunkSize) {
+  ScratchDir dir;
+  std::vector<float> values(40000);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.25f - 7.0f;
+  WritePyramidFile(dir.File("big.dat"), values);
+  EXPECT_EQ(ReadPyramidFile(dir.File("big.dat"), values.size()), values);
+}
+
+TEST(PyramidFileTest, RejectsMissingFilesAndWrongSizes) {
+  ScratchDir dir;
+  const std::string path = dir.File("dec.dat");
+  WritePyramidFile(path, std::vector<float>(6, 1.0f));
+  struct Case {
+    std::string path;
+    size_t count;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {path, 5, path + ": holds 24 bytes, expected 20 for 5 floats"},
+      {path, 7, path + ": holds 24 bytes, expected 28 for 7 floats"},
+      {dir.File("none.dat"), 1, dir.File("none.dat") + ": cannot open the coefficient file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadPyramidFile(c.path, c.count);
+      ADD_FAILURE() << "no error for " << c.message;
+    } catch (const QuarloError& error) {
+      EXPECT_EQ(error.what(), c.message);
+    }
+  }
+  EXPECT_THROW(WritePyramidFile(dir.File("no/folder/inp.dat"), std::vector<float>(1)),
+               QuarloError);
+}
+
+}  // namespace
+}  // namespace quarlo
