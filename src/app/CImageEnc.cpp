@@ -11,6 +11,7 @@
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
 #include "framelet/CFrameletEncQL.h"
+#include "framelet/CFrameletRlcEnc.h"
 #include "zerotree/CZeroTreeEnc.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
@@ -63,15 +64,25 @@ void CodeLayered(CFrameDWT& frame, ArithEncoder& encoder, int budget, int kind, 
   float coefFractions[QualityLayers::kMaxLayers] = {};
   PercentToFractions(layers.bitPercent, layers.count, bitFractions);
   PercentToFractions(layers.coefPercent, layers.count, coefFractions);
-  if (kind == kKindFrameletLayers) {
+  if (kind == kKindFrameletRlc) {
+    CFrameletRlcEnc coder(frame.width, frame.height, layers.count, bitFractions, console);
+    for (int i = 0; i < layers.count; ++i) coder.coefFractions[i] = coefFractions[i];
+    coder.Encode(frame, encoder, budget);
+  } else if (kind == kKindFrameletLayers) {
     CFrameletEncQL coder(frame.width, frame.height, console);
     coder.Encode(frame, encoder, budget, layers.count, bitFractions, coefFractions);
   }
 }
 
+void CheckKind(int kind) {
+  if (kind < 0 || kind > kMaxKind) {
+    throw QuarloError("coder kind " + std::to_string(kind) + " does not fit the 4-bit kind field (0..15)");
+  }
+}
+
 template <class ZeroTreeCoder>
 void CodeZeroTree(const CFrameDWT& frame, ArithEncoder& encoder, int budget) {
-  ZeroTreeCoder coder(frame.width, frame.height, frame.GetLevelCount());
+  ZeroTreeCoder coder(frame.width, frame.height, static_cast<int>(frame.GetLevelCount()));
   coder.LoadFrame(frame);
   coder.Encode(encoder, budget);
 }
@@ -82,6 +93,7 @@ CImageEnc::CImageEnc(IOutBitStreamer& streamIn, CFrameRawY& rawFrameIn, std::FIL
     : stream(streamIn), rawFrame(rawFrameIn), input(inputIn), console(consoleIn) {}
 
 int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind) {
+  CheckKind(kind);
   // Nothing is printed or coded before the dialogue, so asking first is the
   // same to the user as asking after the frame fields.
   const QualityLayers layers = UsesQualityLayers(kind) ? ReadQualityLayers(input, console) : QualityLayers{};
@@ -89,9 +101,7 @@ int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind) {
 }
 
 int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind, const QualityLayers& layers) {
-  if (kind < 0 || kind > kMaxKind) {
-    throw QuarloError("coder kind " + std::to_string(kind) + " does not fit the 4-bit kind field (0..15)");
-  }
+  CheckKind(kind);
   ArithEncoder encoder(stream);
   encoder.Reset();
   CBasicEncoder headerBits(encoder, 4, 4);  // serves only for EncodeBits

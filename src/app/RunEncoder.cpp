@@ -79,10 +79,6 @@ void EncodeFiles(const RunParameters& p, int kind, std::FILE* in, std::FILE* out
 }  // namespace
 
 int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err) {
-  if (options.kind == kKindFrameletRlc) {
-    std::fputs("quarlo: coder kind 6 is not available yet\n", err);
-    return kExitCannotCode;
-  }
   std::fputs("Quarlo: \n", out);
   std::fputs(" Encode:\n", out);
   try {

@@ -1,5 +1,5 @@
 // Packs bits, most significant first, into words of 1..32 bits and hands each
-// completed word to WriteWord.
+// completed word to WriteWord. Mirror: CInBitStream (decoder library).
 #pragma once
 
 #include <cstdint>

@@ -12,15 +12,13 @@ CAcPlusRlcDec::CAcPlusRlcDec(ArithDecoder& decoderIn, int valueCountIn, int zero
       decoder(decoderIn),
       symbols(decoderIn, SymbolCount(), SymbolLimit()),
       runs(decoderIn, RunSymbolCount(), RunSymbolLimit()),
-      adaptiveRuns(adaptiveRunsIn),
-      visibleBits(decoderIn.BitsUsed()) {}
+      adaptiveRuns(adaptiveRunsIn) {}
 
 void CAcPlusRlcDec::Reset() {
   runs.ResetModel();
   symbols.ResetModel();
   run = -zeroThreshold;
   phase = Phase::kRunStart;
-  visibleBits = decoder.BitsUsed();
 }
 
 RlcStatus CAcPlusRlcDec::Decode(int& value) {
@@ -70,10 +68,9 @@ RlcStatus CAcPlusRlcDec::Flush() {
   return RlcStatus::kDecoded;
 }
 
+// After kRefused nothing more of the block is coded, so the encoder's count
+// stands where the arithmetic decoder's does.
 RlcStatus CAcPlusRlcDec::Stop(RlcStatus decodeStatus, RlcStatus flushStatus) {
-  // After a plain refusal nothing more is coded, so the encoder's count stands
-  // where this decoder's does.
-  if (decodeStatus == RlcStatus::kRefused) visibleBits = decoder.BitsUsed();
   phase = Phase::kStopped;
   stopStatus = decodeStatus;
   flushAfterStop = flushStatus;
@@ -82,7 +79,6 @@ RlcStatus CAcPlusRlcDec::Stop(RlcStatus decodeStatus, RlcStatus flushStatus) {
 
 void CAcPlusRlcDec::EndRun() {
   run = -zeroThreshold;
-  visibleBits = decoder.BitsUsed();
   phase = Phase::kRunStart;
 }
 
@@ -95,6 +91,7 @@ RlcStatus CAcPlusRlcDec::DecodeAtRunStart(int& value) {
     if (runMode && zeroThreshold == 1) return Stop(RlcStatus::kUndecidable, RlcStatus::kUndecidable);
     return Stop(RlcStatus::kRefused, RlcStatus::kDecoded);
   }
+  visibleBits = decoder.BitsUsed();  // until the run is coded
   const int symbol = symbols.Decode();
   if (symbol == 0) {
     burstZeros = 0;
@@ -159,7 +156,6 @@ bool CAcPlusRlcDec::ReadRunLength() {
     return false;
   }
   zerosLeft = adaptiveRuns ? runs.Decode() : static_cast<int>(runs.DecodeBits(runBits));
-  runBitsAfter = decoder.BitsUsed();
   endsAtValue = zerosLeft < maxRun;
   phase = Phase::kRunZeros;
   if (zerosLeft == 0 && !endsAtValue) EndRun();
@@ -171,11 +167,7 @@ void CAcPlusRlcDec::HandOutRunZero() {
   assert(zerosLeft > 0);
   --zerosLeft;
   ++run;
-  if (zerosLeft == 0 && !endsAtValue) {
-    run = -zeroThreshold;
-    visibleBits = runBitsAfter;
-    phase = Phase::kRunStart;
-  }
+  if (zerosLeft == 0 && !endsAtValue) EndRun();  // nothing was read since its length
 }
 
 // The value that ends a run whose length was below M.

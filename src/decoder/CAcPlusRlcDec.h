@@ -1,10 +1,11 @@
 // Mirror of CAcPlusRlcEnc for a decoder that knows the bit limit.
 //
 // The encoder codes a run of zeros when the run ends, so this decoder reads
-// ahead: it needs the arithmetic decoder to itself from Reset to Flush (no
-// other model may decode in between), which is how the encoder's owner uses
-// one block. EncoderBitsUsed() gives, before each position, the BitsUsed the
-// encoder's owner saw before the same position, for its own budget tests.
+// ahead: from the first Decode of a block to its Flush no other model may
+// decode from the same arithmetic decoder (the encoder's owner codes nothing
+// else inside a block either). EncoderBitsUsed() gives, before each position,
+// the BitsUsed the encoder's owner saw before the same position, for its own
+// budget tests.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,9 @@ class CAcPlusRlcDec final : public CAcPlusRlc {
   RlcStatus Flush();
 
   // The encoder's BitsUsed() before its call for the next position (exact
-  // unless a call returned kUndecidable).
-  uint32_t EncoderBitsUsed() const { return visibleBits; }
+  // unless a call returned kUndecidable). Without a run read ahead it is the
+  // arithmetic decoder's own count.
+  uint32_t EncoderBitsUsed() const { return ReadAhead() ? visibleBits : decoder.BitsUsed(); }
 
   const CBasicDecoder& SymbolCoder() const { return symbols; }
   const CBasicDecoder& RunCoder() const { return runs; }
@@ -57,6 +59,9 @@ class CAcPlusRlcDec final : public CAcPlusRlc {
   };
 
   bool OverBudget() const { return decoder.BitsUsed() >= bitLimit; }
+  bool ReadAhead() const {
+    return phase != Phase::kRunStart && !(phase == Phase::kStopped && stopStatus == RlcStatus::kRefused);
+  }
   RlcStatus Stop(RlcStatus decodeStatus, RlcStatus flushStatus);
   RlcStatus DecodeAtRunStart(int& value);
   RlcStatus DecodeInBurst(int& value);
@@ -75,9 +80,8 @@ class CAcPlusRlcDec final : public CAcPlusRlc {
   int burstZeros = 0;
   int zerosLeft = 0;
   bool endsAtValue = false;  // run length below M: a value or Flush ends the run
-  uint32_t visibleBits;      // the encoder's BitsUsed at the current position
+  uint32_t visibleBits = 0;  // while reading ahead: the encoder's BitsUsed here
   uint32_t escapeBits = 0;   // BitsUsed once the escape is coded
-  uint32_t runBitsAfter = 0; // BitsUsed once the run length is coded
   RlcStatus stopStatus = RlcStatus::kDecoded;
   RlcStatus flushAfterStop = RlcStatus::kDecoded;
 };

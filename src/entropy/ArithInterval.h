@@ -43,6 +43,7 @@ struct ArithInterval {
     high = base + ShareStart(range, cumThrough, total) - 1;
     low = base + ShareStart(range, cumBelow, total);
     if (high < low) high = low;
+    assert(Valid());  // holds while range is the width at the last refresh
   }
 
   // The next renormalisation step, or kDone when the interval holds more than

@@ -39,8 +39,6 @@ class CAcPlusRlc {
   // r < 0: r + B zeros seen and not coded; r >= 0: the escape is coded for B
   // zeros and r more are seen and not coded.
   int RunCounter() const { return run; }
-  // True after a refused run-length step; nothing is coded until Reset.
-  bool Halted() const { return halted; }
 
   // Symbols of the value model: a values and, in run mode, the escape.
   int SymbolCount() const { return runMode ? valueCount + 1 : valueCount; }
@@ -56,7 +54,6 @@ class CAcPlusRlc {
   const bool runMode;
   uint32_t bitLimit = std::numeric_limits<uint32_t>::max();
   int run;  // r
-  bool halted = false;
 };
 
 }  // namespace quarlo

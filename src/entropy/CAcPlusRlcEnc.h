@@ -43,6 +43,10 @@ class CAcPlusRlcEnc final : public CAcPlusRlc {
     return SettleRun();
   }
 
+  // True after a refused run-length step (or a refused code-out of a long
+  // run); nothing is coded until Reset.
+  bool Halted() const { return halted; }
+
   const CBasicEncoder& SymbolCoder() const { return symbols; }
   const CBasicEncoder& RunCoder() const { return runs; }
   bool AdaptiveRuns() const { return adaptiveRuns; }
@@ -74,6 +78,7 @@ class CAcPlusRlcEnc final : public CAcPlusRlc {
   CBasicEncoder runs;
   int escape;  // e: negative until the escape of the current run is coded
   const bool adaptiveRuns;
+  bool halted = false;
 };
 
 }  // namespace quarlo

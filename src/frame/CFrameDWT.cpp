@@ -54,7 +54,7 @@ CFrameDWT::CFrameDWT(int w, int h, unsigned l, float meanValue, int tag)
 
 CFrameDWT::~CFrameDWT() { ReleaseLevels(); }
 
-// Mirror: ReleaseLevels. The bands, `image` and `work` come zeroed from their
+// Undone by ReleaseLevels. The bands, `image` and `work` come zeroed from their
 // allocation and are never filled, so they hold no memory until written.
 void CFrameDWT::BuildLevels() {
   if (levels != nullptr) return;

@@ -109,7 +109,9 @@ char* FormatFixed2(char* out, float value) {
     hundredths = scaled >> shift;
     const uint64_t remainder = scaled - (hundredths << shift);
     const uint64_t half = uint64_t{1} << (shift - 1);
-    if (remainder > half || (remainder == half && (hundredths & 1) != 0)) ++hundredths;
+    // Arithmetic rather than a branch: the comparison is a coin toss.
+    hundredths += static_cast<uint64_t>(remainder > half) |
+                  (static_cast<uint64_t>(remainder == half) & hundredths);
   }
   return HundredthsField(out, negative, static_cast<uint32_t>(hundredths));
 }

@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
@@ -18,14 +19,15 @@ namespace quarlo {
 namespace {
 
 // trunc(floor(fraction x 8 budget)) with the product formed in single
-// precision, as the format defines a layer's share.
+// precision, as the format defines a layer's share (fractions are never
+// negative).
 uint64_t LayerShare(float fraction, uint64_t budgetBits) {
   const float product = fraction * static_cast<float>(budgetBits);
   return static_cast<uint64_t>(std::max<int64_t>(0, TruncateToInt64(std::floor(static_cast<double>(product)))));
 }
 
-// The run-length coders take a 32-bit limit; one past the counter's range
-// cannot be reached anyway.
+// The run-length coders take 32-bit limits; a limit past the 32-bit bit
+// counter's range is never reached either way.
 uint32_t CoderLimit(uint64_t bitLimit) {
   return static_cast<uint32_t>(std::min<uint64_t>(bitLimit, std::numeric_limits<uint32_t>::max()));
 }
@@ -84,7 +86,10 @@ uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& p
 //     neighbour signs  signModel, from layer 1 on
 unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int budget) {
   assert(budget >= 0);
-  assert(frameIn.width == width && frameIn.height == height);
+  if (frameIn.width != width || frameIn.height != height) {
+    throw QuarloError("frame " + std::to_string(frameIn.width) + " x " + std::to_string(frameIn.height) +
+                      " given to a kind-6 coder built for " + std::to_string(width) + " x " + std::to_string(height));
+  }
   const int threshold = static_cast<int>(1u << MagnitudeExponent(frameIn.MaxMagnitude()));
   const uint32_t orderTotal = OrderTotal(frameIn, static_cast<uint32_t>(layerCount));
 
@@ -229,7 +234,7 @@ bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
 int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
   if (T <= 1) return 0;
   const float c = Coefficient(e.pos);
-  if (std::fabs(c) == SignificanceMark) return 0;
+  if (IsMarked(c)) return 0;
   if (RoundedMagnitude(c) < T) {
     static_cast<void>(coefCoder->Encode(0));
     return 0;
@@ -286,7 +291,7 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
   for (const FrameletScanEntry& e : scanList) {
     const float c = Coefficient(e.pos);
-    if (std::fabs(c) == SignificanceMark || SignificantNeighbours(e) < 7) continue;
+    if (IsMarked(c) || SignificantNeighbours(e) < 7) continue;
     if (BudgetExhausted()) return true;
     signModel->Encode(c < 0 ? 1 : 0);
     MarkSignificant(e);
@@ -297,16 +302,18 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
 // Marked neighbours among the eight around e that lie inside its band.
 int CFrameletRlcEnc::SignificantNeighbours(const FrameletScanEntry& e) const {
   const BandMatrix& band = *frame->levels[e.pos.level]->bands[e.pos.band];
-  const int w = static_cast<int>(band.width);
-  const int h = static_cast<int>(band.height);
+  const int x = e.pos.x;
+  const int y = e.pos.y;
+  const int x0 = std::max(0, x - 1);
+  const int x1 = std::min(static_cast<int>(band.width) - 1, x + 1);
+  const int y0 = std::max(0, y - 1);
+  const int y1 = std::min(static_cast<int>(band.height) - 1, y + 1);
   int k = 0;
-  for (int y = std::max(0, e.pos.y - 1); y <= std::min(h - 1, e.pos.y + 1); ++y) {
-    const float* const row = band.Row(static_cast<uint32_t>(y));
-    for (int x = std::max(0, e.pos.x - 1); x <= std::min(w - 1, e.pos.x + 1); ++x) {
-      if ((x != e.pos.x || y != e.pos.y) && std::fabs(row[x]) == SignificanceMark) ++k;
-    }
+  for (int row = y0; row <= y1; ++row) {
+    const float* const values = band.Row(static_cast<uint32_t>(row));
+    for (int col = x0; col <= x1; ++col) k += IsMarked(values[col]) ? 1 : 0;
   }
-  return k;
+  return k - (IsMarked(band.Row(static_cast<uint32_t>(y))[x]) ? 1 : 0);  // e itself is no neighbour
 }
 
 }  // namespace quarlo

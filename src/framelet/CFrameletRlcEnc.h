@@ -21,6 +21,11 @@ namespace quarlo {
 inline constexpr float SignificanceMark = 0.6969f;
 static_assert(std::bit_cast<uint32_t>(SignificanceMark) == 0x3F32680Au, "the mark is part of the format");
 
+// |v| == SignificanceMark, compared on the bits without the sign.
+inline bool IsMarked(float v) {
+  return (std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == std::bit_cast<uint32_t>(SignificanceMark);
+}
+
 // A coded position and the block it belongs to.
 struct FrameletScanEntry {
   FrameletPos pos;
@@ -40,14 +45,16 @@ class CFrameletRlcEnc final {
 
   // Codes the frame's coefficients under budget bytes (non-negative) and
   // returns the whole bytes coded. Coefficients found significant are
-  // overwritten with +-SignificanceMark. Throws QuarloError when a layer's
-  // starting exponent does not fit its 4-bit field.
+  // overwritten with +-SignificanceMark. Throws QuarloError when the frame is
+  // not of the size given at construction, or when a layer's starting
+  // exponent does not fit its 4-bit field (the stream is then incomplete).
   unsigned Encode(CFrameDWT& frame, ArithEncoder& encoder, int budget);
 
   // Block of the coefficient at pos. Every band of every level has room for
   // (h / 4) x (w / 4 + 1) slots, coarsest level first and bands 0 to 3 within
   // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
-  // 8 x 8 in band 0.
+  // 8 x 8 in band 0. A band under 4 rows has no room of its own: its blocks
+  // share slots with those of the next band.
   static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
 
   float coefFractions[kMaxLayers] = {};

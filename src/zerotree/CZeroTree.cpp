@@ -69,18 +69,22 @@ void CZeroTree::LoadFrame(const CFrameDWT& frame) {
     const int w = static_cast<int>(band.width);
     const int h = static_cast<int>(band.height);
     for (int j = 0; j < h; ++j) {
+      const float* topRight = band.bands[1]->Row(static_cast<uint32_t>(j));
+      const float* bottomLeft = band.bands[2]->Row(static_cast<uint32_t>(j));
+      const float* bottomRight = band.bands[3]->Row(static_cast<uint32_t>(j));
       for (int k = 0; k < w; ++k) {
         target.At(k, j).value = 0.0f;
-        target.At(k + w, j).value = band.bands[1]->At(k, j);
-        target.At(k, j + h).value = band.bands[2]->At(k, j);
-        target.At(k + w, j + h).value = band.bands[3]->At(k, j);
+        target.At(k + w, j).value = topRight[k];
+        target.At(k, j + h).value = bottomLeft[k];
+        target.At(k + w, j + h).value = bottomRight[k];
       }
     }
   }
   const CDWTLevel& coarsest = *frame.levels[L - 1];
   CZtLevel& root = pyramid.Level(0);
   for (int j = 0; j < root.Rows(); ++j) {
-    for (int k = 0; k < root.Cols(); ++k) root.At(k, j).value = coarsest.bands[0]->At(k, j);
+    const float* approximation = coarsest.bands[0]->Row(static_cast<uint32_t>(j));
+    for (int k = 0; k < root.Cols(); ++k) root.At(k, j).value = approximation[k];
   }
 
   // The threshold derivation holds below 2^31 (NaN fails the test too).

@@ -42,7 +42,9 @@ class CZeroTreeEnc : public CZeroTree {
   void SetPassObserver(ZtPassObserver observer) { passObserver = std::move(observer); }
 
  protected:
+  // The significance step of one bit plane; true when the budget ran out.
   virtual bool DominantPass(int32_t T, int32_t budget, const ZtDominantModels& models);
+  // Refines every entry of lsp once; true when the budget ran out.
   virtual bool SubordinatePass(int32_t T, int32_t budget, CBasicEncoder& refinement);
   // Codes whether the rounded magnitude still to refine lies in the upper
   // half of [T, 2T) and takes that half off. Nothing below T = 2.
@@ -53,7 +55,7 @@ class CZeroTreeEnc : public CZeroTree {
   // The budget is spent once the whole bytes used reach startBytes + budget,
   // compared as unsigned 32-bit (the sum wraps for negative budgets).
   bool BudgetSpent(int32_t budget) const {
-    return static_cast<int32_t>(encoder->BitsUsed() / 8u) >= startBytes + budget;
+    return encoder->BitsUsed() / 8u >= static_cast<uint32_t>(startBytes) + static_cast<uint32_t>(budget);
   }
   // Takes startBytes, empties the significant list and lends the encoder.
   void BeginEncode(ArithEncoder& encoderIn);

@@ -23,11 +23,8 @@ class CZtLevel final {
   // Allocates width x height zero cells; pages nobody touches cost nothing.
   CZtLevel(uint32_t widthIn, uint32_t heightIn);
 
-  ZtCell& At(int col, int row) {
-    assert(0 <= col && static_cast<uint32_t>(col) < width && 0 <= row && static_cast<uint32_t>(row) < height);
-    return cells[static_cast<size_t>(row) * width + static_cast<size_t>(col)];
-  }
-  const ZtCell& At(int col, int row) const { return const_cast<CZtLevel*>(this)->At(col, row); }
+  ZtCell& At(int col, int row) { return cells[Index(col, row)]; }
+  const ZtCell& At(int col, int row) const { return cells[Index(col, row)]; }
 
   int Cols() const { return static_cast<int>(width); }
   int Rows() const { return static_cast<int>(height); }
@@ -36,6 +33,11 @@ class CZtLevel final {
   uint32_t height;
 
  private:
+  size_t Index(int col, int row) const {
+    assert(0 <= col && static_cast<uint32_t>(col) < width && 0 <= row && static_cast<uint32_t>(row) < height);
+    return static_cast<size_t>(row) * width + static_cast<size_t>(col);
+  }
+
   struct FreeCells {
     void operator()(ZtCell* p) const { std::free(p); }
   };
@@ -52,7 +54,10 @@ class CZtPyramid final {
     assert(0 <= l && l < levelCount);
     return levels[static_cast<size_t>(l)];
   }
-  const CZtLevel& Level(int l) const { return const_cast<CZtPyramid*>(this)->Level(l); }
+  const CZtLevel& Level(int l) const {
+    assert(0 <= l && l < levelCount);
+    return levels[static_cast<size_t>(l)];
+  }
   int Finest() const { return levelCount - 1; }
 
   int levelCount;

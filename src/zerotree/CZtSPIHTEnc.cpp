@@ -8,7 +8,7 @@
 namespace quarlo {
 
 CZtSPIHTEnc::CZtSPIHTEnc(int width, int height, int levels)
-    : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()) {}
+    : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()), maxima(pyramid) {}
 
 // Mirror: the kind-1 coefficient decoder builds the same initial lists and
 // runs the same pass loop, resetting its models at the same points.
@@ -16,6 +16,9 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   BeginEncode(encoderIn);
   lis.Clear();
   lip.Clear();
+  // The values stay fixed from here on, so the maxima below each cell answer
+  // every set test of the run.
+  maxima.Build(*this);
   CBasicEncoder refinement(encoderIn, 2, kModelLimit);
   CBasicEncoder significance(encoderIn, 3, kModelLimit);
   CBasicEncoder setA(encoderIn, 2, kModelLimit);
@@ -118,11 +121,11 @@ bool CZtSPIHTEnc::RefinementPass(int32_t T, int32_t budget, CBasicEncoder& refin
 }
 
 bool CZtSPIHTEnc::TypeASignificant(int32_t T, const ZtSetEntry& e) const {
-  return DescendantsSignificant(T, e.col, e.row, e.level, false);
+  return maxima.DescendantsSignificant(T, e.col, e.row, e.level);
 }
 
 bool CZtSPIHTEnc::TypeBSignificant(int32_t T, const ZtSetEntry& e) const {
-  return GrandDescendantsSignificant(T, e.col, e.row, e.level);
+  return maxima.GrandDescendantsSignificant(T, e.col, e.row, e.level);
 }
 
 }  // namespace quarlo

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zerotree/CZeroTreeEnc.h"
+#include "zerotree/CZtSubtreeMaxima.h"
 
 namespace quarlo {
 
@@ -41,8 +42,9 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   bool SplitTypeA(int32_t T, int32_t budget, CBasicEncoder& S, ZtSetEntry& e);
   void SplitTypeB(ZtSetEntry& e);
 
-  // The two set tests, each behind one function so that its form can change
-  // without changing a bit.
+  // The two set tests, one comparison each against the subtree maxima; the
+  // recursive DescendantsSignificant and GrandDescendantsSignificant of
+  // CZeroTree are their reference.
   bool TypeASignificant(int32_t T, const ZtSetEntry& e) const;
   bool TypeBSignificant(int32_t T, const ZtSetEntry& e) const;
 
@@ -53,6 +55,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
     return level == 0 && childCol < root.Cols() && childRow < root.Rows();
   }
 
+  CZtSubtreeMaxima maxima;   // built from the pyramid when Encode starts
   uint32_t refineCount = 0;  // LSP entries the current refinement pass visits
 };
 

@@ -28,7 +28,7 @@ struct ZtSetEntry {
 };
 
 // A coefficient of the list of significant coefficients (LSP); magnitude is
-// the part still to be refined.
+// what is left of it to refine.
 struct ZtSigEntry {
   int32_t col;
   int32_t row;

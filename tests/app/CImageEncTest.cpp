@@ -53,7 +53,8 @@ std::unique_ptr<CFrameDWT> ExampleFrame() {
 
 // The worked example's bytes 10 00 80 10 90 00 00 00 02: every frame field
 // up to the top three bits of the exponent.
-const std::string kExamplePrefix = BitString(std::vector<uint8_t>{0x10, 0x00, 0x80, 0x10, 0x90, 0x00, 0x00, 0x00, 0x02});
+const std::string kExamplePrefix =
+    BitString(std::vector<uint8_t>{0x10, 0x00, 0x80, 0x10, 0x90, 0x00, 0x00, 0x00, 0x02});
 
 // The end of every stream here: the two bits of Flush, sixteen zeros, zero
 // padding of the last byte and the chunk's two zero bytes.
@@ -122,9 +123,15 @@ TEST(CImageEncTest, FrameFieldsFollowTheFrame) {
 }
 
 TEST(CImageEncTest, RefusesKindsOutsideTheKindField) {
+  // Answers are at hand, so only the kind can be refused.
   for (const int kind : {-1, 16}) {
     auto frame = ExampleFrame();
-    EXPECT_THROW(EncodeFrame(*frame, kind, 0), QuarloError) << kind;
+    try {
+      EncodeFrame(*frame, kind, 0, "1 100 100");
+      ADD_FAILURE() << kind << " accepted";
+    } catch (const QuarloError& e) {
+      EXPECT_NE(std::string(e.what()).find("4-bit kind field"), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -97,12 +97,13 @@ TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
       {"NaN coefficient", {}, Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), kBandOneStart,
                                                                 std::numeric_limits<float>::quiet_NaN())),
        "", 3, kStart + kEcho, {"inp.dat: coefficient nan at level 0, band 1, column 0, row 0", "below 2^31"}},
-      {"coefficient of 2^31", {}, Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 64 * 40 + 3, -2147483648.0f)),
-       "", 3, kStart + kEcho, {"inp.dat: coefficient -2147483648 at level 0, band 2, column 3, row 8", "below 2^31"}},
+      {"coefficient of 2^31", {},
+       Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 64 * 40 + 3, -2147483648.0f)), "", 3,
+       kStart + kEcho, {"inp.dat: coefficient -2147483648 at level 0, band 2, column 3, row 8", "below 2^31"}},
       {"unwritable folder", {},
        Then(kGood, [](const ProgramFolder& f) {
-         std::filesystem::permissions(f.Dir(), std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                                   std::filesystem::perms::others_write,
+         using std::filesystem::perms;
+         std::filesystem::permissions(f.Dir(), perms::owner_write | perms::group_write | perms::others_write,
                                       std::filesystem::perm_options::remove);
        }),
        "", 5, kStart + kEcho, {"comp.dat", "Permission denied"}, {.asUnprivileged = true}},
@@ -130,6 +131,10 @@ TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
        {"standard input ended before bit budget percentage of layer 2"}},
       {"percentage out of range", {"--kind=6"}, kGood, "2 50 150", 4, kStart + kEcho + kCountPrompt + kCoefPrompt,
        {"coefficient budget percentage of layer 2 '150'", "outside 0..100"}},
+      // The kind-6 stream gives each layer's first exponent only 4 bits.
+      {"layer exponent beyond its field", {"--kind", "6"},
+       Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 0, 70000.0f)), "1 100 100", 6,
+       kStart + kEcho + kPrompts, {"coder kind 6: layer 0 starts at 2^16"}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,8 +212,8 @@ TEST(QuarloProgramTest, GoodRunsWriteStreamAndDump) {
     ASSERT_EQ(files.size(), 4u) << "param.asc, inp.dat, comp.dat, _temp.in.txt and nothing else";
     const std::string& chunk = files.at("comp.dat");
     ASSERT_GE(chunk.size(), 4u + 12u);
-    const uint32_t n = static_cast<uint8_t>(chunk[0]) | static_cast<uint8_t>(chunk[1]) << 8 |
-                       static_cast<uint8_t>(chunk[2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(chunk[3])) << 24;
+    uint32_t n = 0;
+    for (int k = 3; k >= 0; --k) n = n << 8 | static_cast<uint8_t>(chunk[static_cast<size_t>(k)]);
     EXPECT_EQ(n + 4u, chunk.size());
     EXPECT_EQ(chunk.substr(chunk.size() - 2), std::string(2, '\0'));
     const std::string payload = BitString(reinterpret_cast<const uint8_t*>(chunk.data()) + 4, chunk.size() - 4);

@@ -50,11 +50,14 @@ TEST(CBasicEncoder, EncodeBitsSendsMostSignificantFirst) {
     int n;
     std::string bits;
   };
+  std::string bit31AndBit0(32, '0');
+  bit31AndBit0.front() = '1';
+  bit31AndBit0.back() = '1';
   const std::vector<Case> cases = {
       {5, 0, ""},
       {5, 4, "0101"},
       {0xFFFFFFF0u, 3, "000"},
-      {0x80000001u, 32, "1" + std::string(30, '0') + "1"},
+      {0x80000001u, 32, bit31AndBit0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);

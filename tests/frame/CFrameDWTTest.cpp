@@ -94,14 +94,7 @@ size_t ResidentBytes() {
   return read == 2 ? resident * 4096 : 0;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(CFrameDWTTest, LargeFrameHoldsNoMemoryUntilWritten) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory counts as resident";
   const size_t before = ResidentBytes();
   if (before == 0) GTEST_SKIP() << "no /proc/self/statm";
   // Bands, image and work matrices: about 880 MB of floats.

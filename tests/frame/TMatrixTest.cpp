@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,7 +21,9 @@ void FillSequence(FloatMatrix& m, float start = 0.0f) {
   for (size_t k = 0; k < m.ElementCount(); ++k) m.data[k] = start + static_cast<float>(k);
 }
 
-std::vector<float> Elements(const FloatMatrix& m) { return std::vector<float>(m.data, m.data + m.ElementCount()); }
+std::vector<float> Elements(const FloatMatrix& m) {
+  return std::vector<float>(m.data, m.data + m.ElementCount());
+}
 
 TEST(TMatrixTest, OneByOneTablesAllAddressTheSingleElement) {
   FloatMatrix m(1, 1);
@@ -69,7 +72,7 @@ TEST(TMatrixTest, RejectsSizesTheTablesCannotHold) {
   EXPECT_THROW(FloatMatrix(4, 0), QuarloError);
   EXPECT_THROW(FloatMatrix(65537, 1), QuarloError);
   const FloatMatrix widest(65536, 1);
-  EXPECT_EQ(widest.At(70000, 0), 0.0f);
+  EXPECT_EQ(widest.At(65536 + 63, 0), 0.0f);
   EXPECT_EQ(widest.cols[64 + 65536], 65535);
 }
 

@@ -182,5 +182,15 @@ TEST(CFrameletRlcEncStreamTest, NeighbourPassCodesOnlyTheSign) {
   }
 }
 
+// Layer 1's largest value needs a 5-bit exponent: the run stops with the
+// stream holding layer 0 alone (all zeros: exponent 0, four block flags).
+TEST(CFrameletRlcEncStreamTest, ExponentErrorStopsBeforeTheLayerFieldIsCoded) {
+  CFrameDWT frame(16, 16, 1, 0.0f, 18);
+  Coef(frame, 0, 1, 1, 1) = 70000.0f;
+  const auto run = RunRlc(frame, 1000, LayerPlan{{0.5f, 0.5f}, {0.248f, 0.752f}});
+  EXPECT_NE(run.error, "");
+  ExpectStream(run, {{0, {{{1, 0, 0, 0}, {}, {}, {}}}}});
+}
+
 }  // namespace
 }  // namespace quarlo

@@ -32,8 +32,9 @@ std::vector<QLayerLine> QLayerLines(const std::string& console) {
   for (size_t at = console.find(prefix); at != std::string::npos; at = console.find(prefix, at + 1)) {
     QLayerLine line{};
     char close[3] = {};
-    const int fields = std::sscanf(console.c_str() + at + prefix.size(), "%d: Max Threshold %d. Start Budget %d End %lld %2s",
-                                   &line.layer, &line.threshold, &line.start, &line.end, close);
+    const int fields = std::sscanf(console.c_str() + at + prefix.size(),
+                                   "%d: Max Threshold %d. Start Budget %d End %lld %2s", &line.layer,
+                                   &line.threshold, &line.start, &line.end, close);
     EXPECT_EQ(fields, 5) << console.substr(at);
     EXPECT_STREQ(close, "--");
     lines.push_back(line);
@@ -195,6 +196,25 @@ TEST(CFrameletRlcEncTest, LayerExponentAboveFifteenIsAnError) {
       EXPECT_EQ(run.console.find("QLayer " + std::to_string(c.band)), std::string::npos) << run.console;
     }
   }
+}
+
+TEST(CFrameletRlcEncTest, FrameOfAnotherSizeIsRefusedBeforeAnythingIsCoded) {
+  CFrameDWT frame(32, 32, 1, 0.0f, 18);
+  COutBitBuffer sink;
+  ArithEncoder encoder(sink);
+  const float fractions[1] = {1.0f};
+  std::FILE* const console = std::tmpfile();
+  CFrameletRlcEnc coder(16, 16, 1, fractions, console);
+  coder.coefFractions[0] = 1.0f;
+  try {
+    coder.Encode(frame, encoder, 100);
+    ADD_FAILURE() << "no error";
+  } catch (const QuarloError& error) {
+    EXPECT_STREQ(error.what(), "frame 32 x 32 given to a kind-6 coder built for 16 x 16");
+  }
+  EXPECT_EQ(encoder.BitsUsed(), 2u);
+  EXPECT_EQ(std::ftell(console), 0L) << "nothing printed";
+  std::fclose(console);
 }
 
 // In a 16 x 16 frame with L = 1, layer 0 (coefficient share 0.248 of 258) is

@@ -28,7 +28,7 @@ struct RlcRun {
   std::string console;
   std::vector<uint8_t> payload;  // the arithmetic code, flushed
   uint32_t startBits = 0;        // BitsUsed when the coder started
-  uint32_t endBits = 0;          // BitsUsed when it returned
+  uint32_t endBits = 0;          // BitsUsed when it returned or threw
   unsigned returned = 0;
   std::string error;  // message of a QuarloError out of Encode, else empty
 };

@@ -120,7 +120,7 @@ TEST(ZtBudget, SweepStopsWithinOneSymbolAndStreamsNest) {
           break;
         }
       }
-      EXPECT_EQ(firstDifference, run.bitsBeforeFlush) << "streams part before the cut";
+      EXPECT_EQ(firstDifference, run.bitsBeforeFlush) << "streams differ before the cut";
     }
   }
 }

@@ -1,0 +1,73 @@
+// Decoder of one framelet zero-tree run (one layer of coder kind 7): the
+// lists over the frame's bands moved by decoded decisions.
+// Mirror of CFrameletEnc: SortingPass <- SortingPass, RefinementPass <-
+// RefinementPass, InitLists <- InitLists, DecodeLayer <- EncodeLayer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "decoder/ArithDecoder.h"
+#include "decoder/CBasicDecoder.h"
+#include "decoder/CDecodeLimit.h"
+#include "decoder/CDecodedFrame.h"
+#include "decoder/DecodedSig.h"
+#include "frame/FrameletOrderEntry.h"
+#include "zerotree/CZtList.h"
+
+namespace quarlo {
+
+class CFrameletDec final {
+ public:
+  CFrameletDec(int widthIn, int heightIn, int levelsIn);
+
+  // Decodes bit planes from 2^exponent down to 1 until they end or limit
+  // stops them. Returns true when every bit plane was decoded.
+  bool DecodeLayer(ArithDecoder& decoderIn, CDecodeLimit& limitIn, int exponent);
+
+  void Reconstruct(CDecodedFrame& out) const;
+  int PlanesCompleted() const { return planesCompleted; }
+
+ private:
+  // List entries with the level field CZtList marks removed slots in.
+  struct Point {
+    int32_t x, y, level, band;
+    FrameletPos Pos() const {
+      return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
+              static_cast<int16_t>(band)};
+    }
+  };
+  struct Set {
+    static constexpr int32_t kTypeA = 0;
+    static constexpr int32_t kTypeB = 1;
+    int32_t x, y, level, band, type;
+    Point AsPoint() const { return {x, y, level, band}; }
+  };
+  struct Models {
+    CBasicDecoder& significance;
+    CBasicDecoder& typeA;
+    CBasicDecoder& typeB;
+  };
+
+  void InitLists();
+  bool SortingPass(int tLog2, const Models& m);
+  bool RefinementPass(int T, CBasicDecoder& model);
+  // Type-A split: the offspring's decisions, then the type-B set.
+  bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
+  // Mirror of CodeSignificance with the sign: true when p became significant.
+  bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
+  // Index of a band position in the frame's layout.
+  uint32_t IndexOf(const Point& p) const;
+
+  int width;
+  int height;
+  int levels;
+  CZtList<Point> lip;
+  CZtList<Set> lis;
+  std::unique_ptr<DecodedSig[]> sig;  // each coefficient once
+  uint32_t sigCount = 0;
+  CDecodeLimit* limit = nullptr;
+  int planesCompleted = 0;
+};
+
+}  // namespace quarlo

@@ -1,0 +1,43 @@
+// Decoder of coder kind 1, the set-partitioning (SPIHT) coder: the same
+// lists as the encoder, moved by decoded decisions instead of tested values.
+// Mirror of CZtSPIHTEnc: SortingPass <- SortingPass, RefinementPass <-
+// RefinementPass, the models R, S, A, B and their resets.
+#pragma once
+
+#include "decoder/CZeroTreeDec.h"
+#include "zerotree/CZtList.h"
+#include "zerotree/ZtListEntry.h"
+
+namespace quarlo {
+
+class CZtSPIHTDec final : public CZeroTreeDec {
+ public:
+  CZtSPIHTDec(int width, int height, int levels, int exponent);
+
+  void Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn);
+
+ private:
+  struct Models {
+    CBasicDecoder& S;  // 0 insignificant, 1 positive, 2 negative
+    CBasicDecoder& A;  // type-A set significant
+    CBasicDecoder& B;  // type-B set significant
+  };
+
+  bool SortingPass(int tLog2, const Models& m);
+  bool RefinementPass(int T, CBasicDecoder& R);
+  // Mirror of CodeSignificance: true when p became significant.
+  bool DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level);
+  // The type-A split: the offspring's decisions, then the type-B set.
+  bool SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e);
+  // Whether offspring (col, row) of a level-0 set lies in level 1's cleared
+  // quadrant, where nothing is coded.
+  bool Cleared(int parentLevel, int col, int row) const {
+    return parentLevel == 0 && col < pyramid.Level(0).Cols() && row < pyramid.Level(0).Rows();
+  }
+
+  CZtList<ZtPoint> lip;
+  CZtList<ZtSetEntry> lis;
+  uint32_t refineCount = 0;
+};
+
+}  // namespace quarlo
