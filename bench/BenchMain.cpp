@@ -14,7 +14,7 @@ namespace {
 
 using quarlo::BenchRatio;
 
-// The console report, plus the real time of every run by benchmark name and
+// The console report, plus the real times of the runs by benchmark name and
 // the names of the benchmarks whose check failed.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
@@ -24,6 +24,8 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         failed.push_back(run.benchmark_name() + ": " + run.error_message);
       } else if (run.run_type == Run::RT_Iteration) {
         times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+      } else if (run.aggregate_name == "median") {
+        medians[run.run_name.str()] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -44,7 +46,10 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   bool AnyFailed() const { return !failed.empty(); }
 
  private:
+  // The median aggregate of repeated runs where there is one, else the median
+  // of the single runs.
   double Median(const std::string& name) const {
+    if (const auto aggregate = medians.find(name); aggregate != medians.end()) return aggregate->second;
     const auto found = times.find(name);
     if (found == times.end() || found->second.empty()) return 0.0;
     std::vector<double> sorted = found->second;
@@ -53,6 +58,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, std::vector<double>> times;
+  std::map<std::string, double> medians;
   std::vector<std::string> failed;
 };
 

@@ -3,7 +3,7 @@
 # photograph, next to opj_compress -threads 1 at the same file size.
 #
 #   bench/run_e2e.sh --ref REF_QUARLO [--bin DIR] [--work DIR] [--kinds "1 0 6 7"]
-#                    [--sizes "512 2048 4096 8160"] [--rates "0.25 1 full"] [--runs 3]
+#                    [--sizes "512 2048 4096 8160"] [--rates "0.25 1 full"] [--levels L] [--runs 3]
 #
 # REF_QUARLO is a copy of an unoptimised quarlo: every case first checks that
 # the comp.dat of the binary under test (DIR/quarlo) has the same SHA-256 as
@@ -12,8 +12,8 @@
 # configured with -DQUARLO_BUILD_BENCH=ON.
 #
 # Frames: examples/astronaut.png as 8-bit gray, tiled with mirrored tiles to
-# SIZE x SIZE (quarlo-tile), transformed over 5 levels (4 for 8160, whose side
-# is 255 x 2^5) by quarlo-dwt. Rates: bits per pixel of the whole comp.dat
+# SIZE x SIZE (quarlo-tile), transformed by quarlo-dwt over --levels levels
+# (default 5, and 4 for 8160, whose side is 255 x 2^5). Rates: bits per pixel of the whole comp.dat
 # (quarlo-dwt turns them into the budget), or "full" for a budget that never
 # runs out (every bit plane). Kinds 6 and 7 answer the quality-layer dialogue
 # with two layers (50 50, 40 60) and are skipped with a note while quarlo
@@ -36,6 +36,7 @@ kinds="1 0 6 7"
 sizes="512 2048 4096 8160"
 rates="0.25 1 full"
 runs=3
+fixed_levels=""
 layer_answers=$'2\n50 50\n40 60\n'
 full_budget=2147483647
 
@@ -52,6 +53,7 @@ while (($# > 0)); do
     --kinds) kinds=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --rates) rates=$2; shift 2 ;;
+    --levels) fixed_levels=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     *) usage ;;
   esac
@@ -85,11 +87,17 @@ tsv=$work/results.tsv
 md=$work/results.md
 notes=()
 
-levels_for() { (($1 == 8160)) && echo 4 || echo 5; }
+levels_for() {
+  if [[ -n $fixed_levels ]]; then
+    echo "$fixed_levels"
+  else
+    (($1 == 8160)) && echo 4 || echo 5
+  fi
+}
 
 # The gray photograph and its coefficients for one size, made once.
 make_frame() {
-  local size=$1 levels=$2 dir=$work/frames/$1
+  local size=$1 levels=$2 dir=$work/frames/$1-L$2
   if [[ ! -s $dir/inp.dat ]]; then
     mkdir -p "$dir"
     "$bin/quarlo-tile" "$root/examples/astronaut.png" "$size" "$size" "$dir/photo.pgm"
@@ -107,7 +115,7 @@ budget_for() {
   fi
   local tmp
   tmp=$(mktemp -d)
-  "$bin/quarlo-dwt" forward "$work/frames/$size/photo.pgm" -o "$tmp" --levels "$levels" --bpp "$rate" >/dev/null
+  "$bin/quarlo-dwt" forward "$work/frames/$size-L$levels/photo.pgm" -o "$tmp" --levels "$levels" --bpp "$rate" >/dev/null
   awk '{ print $4 }' "$tmp/param.asc"
   rm -r "$tmp"
 }
@@ -162,7 +170,7 @@ opj_case() {
   (
     cd "$dir"
     for ((r = 0; r < runs; ++r)); do
-      timed_run "" opj_compress -i "$work/frames/$size/photo.pgm" -o out.j2k -I -r "$ratio_arg" \
+      timed_run "" opj_compress -i "$work/frames/$size-L$levels/photo.pgm" -o out.j2k -I -r "$ratio_arg" \
         -n $((levels + 1)) -threads 1
       ((run_status == 0)) || die "opj_compress failed: $(cat run.err)"
       echo "$run_seconds $run_kb"
@@ -191,10 +199,10 @@ for size in $sizes; do
       dir=$work/run/$size
       mkdir -p "$dir"
       cd "$dir"
-      ln -sf "$work/frames/$size/inp.dat" inp.dat
+      ln -sf "$work/frames/$size-L$levels/inp.dat" inp.dat
       echo "$size $size $levels $budget" >param.asc
       answers=$(answers_for "$kind")
-      want=$(reference_hash "$(cat "$work/frames/$size/inp.sha") $size $levels $budget $kind" "$answers" "$kind")
+      want=$(reference_hash "$(cat "$work/frames/$size-L$levels/inp.sha") $size $levels $budget $kind" "$answers" "$kind")
       times=()
       kbs=()
       skip=""

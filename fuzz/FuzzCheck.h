@@ -19,12 +19,17 @@ inline void Expect(bool holds, const char* what) {
   if (!holds) Finding(what);
 }
 
-// A library error message as the programs print it, on one line: not empty,
-// no line break, and no NUL, which would cut the printed line short.
+// A library error message as the programs print it: one line of printable
+// text. A control byte copied from the input could break the line, cut it
+// short (NUL) or reach the user's terminal as an escape sequence.
 inline void ExpectOneLineMessage(const std::string& message, const char* where) {
   if (message.empty()) Finding(std::string(where) + ": empty error message");
-  if (message.find('\n') != std::string::npos) Finding(std::string(where) + ": message spans lines: " + message);
-  if (message.find('\0') != std::string::npos) Finding(std::string(where) + ": message holds a NUL: " + message);
+  for (const char c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      Finding(std::string(where) + ": control byte " + std::to_string(static_cast<unsigned char>(c)) +
+              " in the message: " + message);
+    }
+  }
 }
 
 }  // namespace quarlo::fuzz

@@ -91,6 +91,7 @@ int Run(const DecodeCommandLine& line) {
     const StreamHeader& h = result.header;
     std::printf("%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
                 h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
+    std::fflush(stdout);
     if (!result.note.empty()) std::fprintf(stderr, "quarlo-decode: %s: %s\n", line.input.c_str(), result.note.c_str());
     return kDecodeSuccess;
   } catch (const QuarloError& e) {

@@ -48,7 +48,7 @@ class AnswerReader final {
     while (c != EOF && std::isspace(c) != 0) c = std::getc(input);
     std::string word;
     for (; c != EOF && std::isspace(c) == 0; c = std::getc(input)) {
-      if (word.size() < kMaxAnswer) word += static_cast<char>(c);
+      if (word.size() < kMaxAnswer) word += std::isprint(c) != 0 ? static_cast<char>(c) : '?';
     }
     if (word.empty()) throw QuarloError("quality layers: standard input ended before " + what + " was given");
     if (word.size() >= kMaxAnswer) Fail(what, word + "...", "is not a number");

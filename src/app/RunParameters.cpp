@@ -85,7 +85,7 @@ class IntReader final {
   std::string Peek() {
     std::string text;
     for (int c = Get(); c != EOF && std::isspace(c) == 0 && text.size() < 16; c = Get()) {
-      text += static_cast<char>(c);
+      text += std::isprint(c) != 0 ? static_cast<char>(c) : '?';
     }
     return text;
   }

@@ -79,18 +79,21 @@ bool CDecodeLimit::StopSlow(uint32_t now) {
     if (lowerBoundLimit) return StopWith(Reason::kUncertainLimit);
     // A chunk that could have ended earlier and does not end here was coded
     // with a smaller budget: what lies between are symbols it never coded.
-    if (findingEnd && lastConsistent != kNoTestLimit && !(CouldStopHere(now) && FlushMatches())) {
+    if (findingEnd && firstConsistent != kNoTestLimit && !(CouldStopHere(now) && FlushMatches())) {
       return SecondPass();
     }
     return StopWith(Reason::kBudget);
   }
   if (complete && now > endHigh) {
-    // The encoder's count never passes the chunk's end, so this symbol was not
-    // coded; the last point where the chunk could have ended is the end.
-    if (findingEnd && lastConsistent != kNoTestLimit) return SecondPass();
+    // The encoder's count never passes the chunk's end, so this symbol was
+    // not coded, and maybe some before it were not either.
+    if (findingEnd && firstConsistent != kNoTestLimit) return SecondPass();
     Damaged("its coded data run past the chunk's end");
   }
-  if (findingEnd && now >= endLow && CouldStopHere(now) && FlushMatches()) lastConsistent = tests;
+  if (findingEnd && now >= endLow && CouldStopHere(now) && FlushMatches()) {
+    if (!limit) return StopWith(Reason::kEndOfData);
+    if (firstConsistent == kNoTestLimit) firstConsistent = tests;
+  }
   previous = now;
   return false;
 }
@@ -100,10 +103,15 @@ bool CDecodeLimit::SecondPass() {
   return StopWith(Reason::kEndOfData);
 }
 
+bool CDecodeLimit::Contradiction(const std::string& what) {
+  if (complete && searchEnd && finalRun && !lowerBoundLimit && firstConsistent != kNoTestLimit) return SecondPass();
+  Damaged(what);
+}
+
 void CDecodeLimit::AtNaturalEnd() {
   if (!complete || !finalRun || FlushMatches()) return;
   // Symbols that the encoder never coded can have led here.
-  if (searchEnd && !lowerBoundLimit && lastConsistent != kNoTestLimit) {
+  if (searchEnd && !lowerBoundLimit && firstConsistent != kNoTestLimit) {
     SecondPass();
     return;
   }
@@ -121,7 +129,10 @@ bool CDecodeLimit::FlushMatches() const {
 }
 
 void CDecodeLimit::Damaged(const std::string& what) const {
-  throw QuarloError(name + ": the stream is damaged: " + what);
+  // Past the end of a stream coded with a smaller budget the decoder reads
+  // what the encoder never coded, which looks the same.
+  const std::string orBudget = limit && !lowerBoundLimit ? ", or was coded with a smaller budget than the one given" : "";
+  throw QuarloError(name + ": the stream is damaged" + orBudget + ": " + what);
 }
 
 }  // namespace quarlo

@@ -13,12 +13,12 @@
 //   limit can fall between the previous test point's BitsUsed and this one's;
 //   limits of one coder are all congruent modulo 8.
 //
-// The encoder may have coded every symbol up to the last such consistent
-// point (or to the coder's natural end, when the chunk ends there), and
-// cannot have coded the next one: decoding ends there. Finding it means
-// going past it, so the decoder then asks for a second pass that stops at
-// it. With a budget the encoder's own stop is mirrored, unless the chunk
-// ends before it.
+// Every symbol before the first such consistent point was certainly coded;
+// without a budget decoding stops there. (Rarely, the chunk's end is also
+// consistent with a later stop, and the budget alone tells them apart.)
+// With a budget the encoder's own stop is mirrored; when the chunk ends
+// before it, the decoder has gone past the end and asks for a second pass
+// that stops at the first consistent point.
 #pragma once
 
 #include <cstdint>
@@ -86,15 +86,21 @@ class CDecodeLimit final {
     return true;
   }
 
+  // A decoded symbol that the encoder cannot have coded. Past a point where
+  // the chunk could have ended it only shows that the encoder stopped
+  // earlier: true, and a second pass is due. Otherwise the stream is damaged:
+  // throws QuarloError naming the file and what.
+  bool Contradiction(const std::string& what);
+
   // At the coder's natural end (every bit plane done). Throws QuarloError when
   // the chunk cannot end here and no earlier point is consistent with it.
   void AtNaturalEnd();
 
   Reason StopReason() const { return reason; }
-  // After a pass that went past the last point where the chunk can end: the
-  // test point a second pass must stop at.
+  // After a pass that went past the end of the coded data: the test point a
+  // second pass must stop at.
   bool NeedsSecondPass() const { return secondPass; }
-  uint64_t LastConsistentTest() const { return lastConsistent; }
+  uint64_t FirstConsistentTest() const { return firstConsistent; }
 
  private:
   bool StopSlow(uint32_t now);
@@ -127,7 +133,7 @@ class CDecodeLimit final {
   uint64_t fastBelow = 0;  // below this BitsUsed no test can stop
 
   uint64_t tests = 0;
-  uint64_t lastConsistent = kNoTestLimit;
+  uint64_t firstConsistent = kNoTestLimit;
   bool secondPass = false;
   Reason reason = Reason::kNone;
 };

@@ -92,6 +92,13 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
     const bool last = layer == header.layerCount - 1;
     const int tLog2 = static_cast<int>(refine.DecodeBits(4));
     if (!limit->SymbolTrusted()) return "";
+    // A layer starts from its largest value, never above the frame's largest
+    // magnitude.
+    if (tLog2 > header.exponent &&
+        limit->Contradiction("layer " + std::to_string(layer) + " starts at 2^" + std::to_string(tLog2) +
+                             ", above the frame's first threshold 2^" + std::to_string(header.exponent))) {
+      return "";
+    }
     // An earlier layer's limit adds its share to the previous limit; with
     // the whole percentage it is a limit the layer certainly reaches.
     const uint64_t bitLimit = last ? startBits + budgetBits : base + WholePercentShare(header.bitShares[layer], budgetBits);

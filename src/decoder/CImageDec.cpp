@@ -56,11 +56,11 @@ DecodeResult CImageDec::Decode(const DecodeOptions& options) const {
   if (secondPassAt != CDecodeLimit::kNoTestLimit) {
     uint64_t unused = CDecodeLimit::kNoTestLimit;
     result = DecodeOnce(header, options, secondPassAt, unused);
-    assert(unused == CDecodeLimit::kNoTestLimit);
-    if (options.budget) {
-      result.note = "the chunk ends before budget " + std::to_string(*options.budget) +
-                    " is spent: decoded to where its coded data end";
-    }
+    // Only a known budget lets decoding run past a point where the chunk
+    // could have ended.
+    assert(unused == CDecodeLimit::kNoTestLimit && options.budget);
+    result.note = "the chunk ends before budget " + std::to_string(*options.budget) +
+                  " is spent: decoded to where its coded data end";
   }
   return result;
 }
@@ -102,7 +102,7 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
     }
   }
   result.reason = limit.StopReason();
-  if (limit.NeedsSecondPass()) secondPassAt = limit.LastConsistentTest();
+  if (limit.NeedsSecondPass()) secondPassAt = limit.FirstConsistentTest();
   const uint64_t read = (bits.BitsRead() + 7) / 8;
   result.bytesRead = std::min<uint64_t>(read, Readable(options).size());
   return result;

@@ -1,8 +1,10 @@
 // Embedded zero-tree decoding (kind 0): dominant and subordinate passes.
 #include "decoder/CZeroTreeDec.h"
 
+#include <cassert>
+#include <string>
+
 #include "base/FloorLog2.h"
-#include "base/QuarloError.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
@@ -14,19 +16,21 @@ CZeroTreeDec::CZeroTreeDec(int width, int height, int levels, int exponent)
   threshold = int32_t{1} << exponent;
 }
 
-void CZeroTreeDec::AddSignificant(int l, int col, int row, int tLog2, bool negative) {
+bool CZeroTreeDec::AddSignificant(int l, int col, int row, int tLog2, bool negative) {
   // Cell (col, row) of a level sits at column col, row row of the frame's
   // layout: level 0 is the coarsest approximation, and every finer level's
   // coded cells lie outside its top-left quadrant, which the coarser levels fill.
   ZtCell& cell = pyramid.Level(l).At(col, row);
-  if (cell.value != 0.0f || sigCount == sigCapacity) {
-    throw QuarloError("the stream is damaged: coefficient (" + std::to_string(col) + ", " + std::to_string(row) +
-                      ") of level " + std::to_string(l) + " becomes significant twice");
+  if (cell.value != 0.0f) {
+    return limit->Contradiction("coefficient (" + std::to_string(col) + ", " + std::to_string(row) + ") of level " +
+                                std::to_string(l) + " becomes significant twice");
   }
   cell.value = 1.0f;  // significant from now on
   const uint32_t width = static_cast<uint32_t>(pyramid.Level(pyramid.Finest()).Cols());
   const uint32_t index = static_cast<uint32_t>(row) * width + static_cast<uint32_t>(col);
+  assert(sigCount < sigCapacity);  // each coefficient once
   sig[sigCount++] = DecodedSig::Significant(index, tLog2, negative);
+  return false;
 }
 
 void CZeroTreeDec::RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry) {
@@ -105,7 +109,7 @@ bool CZeroTreeDec::DecodeCell(int l, int col, int row, int tLog2, DominantModels
   cell.state = symbol;
   prevSignificant = symbol == 1 || symbol == 2;
   if (prevSignificant) {
-    AddSignificant(l, col, row, tLog2, symbol == 2);
+    if (AddSignificant(l, col, row, tLog2, symbol == 2)) return true;
   } else if (symbol == 0 && hasOffspring) {
     MarkOffspring(l, col, row);
   }

@@ -40,8 +40,10 @@ class CZeroTreeDec : public CZeroTree {
 
   // Whether the next test point stops decoding.
   bool Stop() { return limit->Stop(); }
-  // A newly significant coefficient of level l at (col, row), at threshold 2^tLog2.
-  void AddSignificant(int l, int col, int row, int tLog2, bool negative);
+  // A newly significant coefficient of level l at (col, row), at threshold
+  // 2^tLog2. True when decoding must stop: the coefficient was significant
+  // already, which the encoder cannot have coded.
+  bool AddSignificant(int l, int col, int row, int tLog2, bool negative);
   // Mirror of RefineEntry: one bit of R halves the entry's interval.
   void RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry);
 

@@ -42,17 +42,19 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   limit->AtNaturalEnd();
 }
 
-bool CZtSPIHTDec::DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level) {
+CZtSPIHTDec::Significance CZtSPIHTDec::DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row,
+                                                          int level) {
   const int symbol = S.Decode();
-  if (symbol != 0) AddSignificant(level, col, row, tLog2, symbol == 2);
-  return symbol != 0;
+  if (symbol == 0) return Significance::kInsignificant;
+  return AddSignificant(level, col, row, tLog2, symbol == 2) ? Significance::kStop : Significance::kSignificant;
 }
 
 bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
   const bool stopped = lip.Walk([&](ZtPoint& p) {
     if (Stop()) return true;
-    if (DecodeSignificance(tLog2, m.S, p.col, p.row, p.level)) lip.Remove(p);
-    return false;
+    const Significance s = DecodeSignificance(tLog2, m.S, p.col, p.row, p.level);
+    if (s == Significance::kSignificant) lip.Remove(p);
+    return s == Significance::kStop;
   });
   if (stopped) return true;
   return lis.Walk([&](ZtSetEntry& e) {
@@ -79,7 +81,9 @@ bool CZtSPIHTDec::SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e) {
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
     if (o.cells[k] == nullptr || Cleared(e.level, o.Col(k), o.Row(k))) continue;
     if (Stop()) return true;
-    if (!DecodeSignificance(tLog2, m.S, o.Col(k), o.Row(k), e.level + 1)) lip.Append({o.Col(k), o.Row(k), e.level + 1});
+    const Significance s = DecodeSignificance(tLog2, m.S, o.Col(k), o.Row(k), e.level + 1);
+    if (s == Significance::kStop) return true;
+    if (s == Significance::kInsignificant) lip.Append({o.Col(k), o.Row(k), e.level + 1});
   }
   if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
   return false;

@@ -25,8 +25,9 @@ class CZtSPIHTDec final : public CZeroTreeDec {
 
   bool SortingPass(int tLog2, const Models& m);
   bool RefinementPass(int T, CBasicDecoder& R);
-  // Mirror of CodeSignificance: true when p became significant.
-  bool DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level);
+  enum class Significance { kInsignificant, kSignificant, kStop };
+  // Mirror of CodeSignificance.
+  Significance DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level);
   // The type-A split: the offspring's decisions, then the type-B set.
   bool SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e);
   // Whether offspring (col, row) of a level-0 set lies in level 1's cleared

@@ -10,20 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFile.h"
-#include "StreamBits.h"
+#include "app/HeaderFields.h"
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
 #include "bitio/COutBitBuffer.h"
 #include "frame/CFrameRawY.h"
+#include "support/BitRecorder.h"
+#include "support/ScratchFile.h"
 
 namespace quarlo {
 namespace {
 
-using testing_support::BitString;
-using testing_support::HeaderFields;
-using testing_support::ReadHeaderFields;
-using testing_support::ScratchFile;
+using test::BitString;
+using test::HeaderFields;
+using test::ReadHeaderFields;
+using test::ScratchFile;
 
 // One coded run into memory; payload holds the finished chunk payload.
 struct Coded {

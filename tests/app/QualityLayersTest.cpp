@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ScratchFile.h"
 #include "base/QuarloError.h"
+#include "support/ScratchFile.h"
 
 namespace quarlo {
 namespace {
 
-using testing_support::ScratchFile;
+using test::ScratchFile;
 
 const std::string kCountPrompt = "Number of quality layers (1-8): ";
 const std::string kCoefPrompt = "Percentage of coef budget for each level (eg 30 10 60 ): ";

@@ -11,21 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "QuarloRunner.h"
-#include "StreamBits.h"
 #include "app/CommandLine.h"
+#include "app/HeaderFields.h"
+#include "support/BitRecorder.h"
+#include "support/ProgramRun.h"
+#include "support/PyramidImage.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
 
-using testing_support::BitString;
-using testing_support::ChildSetting;
-using testing_support::CoefficientBytes;
-using testing_support::HeaderFields;
-using testing_support::ProgramFolder;
-using testing_support::ProgramRun;
-using testing_support::ReadHeaderFields;
-using testing_support::WithFloat;
+using test::BitString;
+using test::ChildSetting;
+using test::HeaderFields;
+using test::ProgramRun;
+using test::ReadHeaderFields;
+using test::ScratchFolder;
 
 const std::string kStart = "Quarlo: \n Encode:\n";
 const std::string kEcho = "64 x 64 L=2 Budget=500\n";
@@ -34,18 +35,47 @@ const std::string kCoefPrompt = "Percentage of coef budget for each level (eg 30
 const std::string kPrompts = kCountPrompt + kCoefPrompt + "Percentage of bit budget for each level (eg 20 10 70 ): ";
 const std::string kAnswers = "2\n50 50\n40 60\n";
 
-using Setup = std::function<void(const ProgramFolder&)>;
+// W x H little-endian floats of a pseudo-random coefficient image, with
+// larger values in the top-left corner where the approximation lies.
+std::vector<uint8_t> CoefficientBytes(int width, int height, uint32_t seed) {
+  std::vector<float> values;
+  values.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+  uint32_t state = seed;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const float unit = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;  // [-0.5, 0.5)
+      const bool corner = x < width / 8 && y < height / 8;
+      values.push_back(unit * (corner ? 2000.0f : 60.0f));
+    }
+  }
+  return test::FloatBytes(values);
+}
+
+// bytes with the float at index (row-major) replaced by value.
+std::vector<uint8_t> WithFloat(std::vector<uint8_t> bytes, size_t index, float value) {
+  const std::vector<uint8_t> replaced = test::FloatBytes({value});
+  for (size_t k = 0; k < 4; ++k) bytes.at(4 * index + k) = replaced[k];
+  return bytes;
+}
+
+ProgramRun RunQuarlo(const ScratchFolder& folder, const std::vector<std::string>& args,
+                     const std::string& input = "", const ChildSetting& setting = {}) {
+  return test::RunProgram("quarlo", args, folder.Path(), input, setting);
+}
+
+using Setup = std::function<void(const ScratchFolder&)>;
 
 // param.asc with the given text and a 64 x 64 inp.dat (two levels).
-Setup Files(const std::string& param, const std::string& input = CoefficientBytes(64, 64, 7)) {
-  return [=](const ProgramFolder& f) {
+Setup Files(const std::string& param, const std::vector<uint8_t>& input = CoefficientBytes(64, 64, 7)) {
+  return [=](const ScratchFolder& f) {
     f.Write("param.asc", param);
     f.Write("inp.dat", input);
   };
 }
 
-Setup Then(Setup first, std::function<void(const ProgramFolder&)> more) {
-  return [=](const ProgramFolder& f) {
+Setup Then(Setup first, std::function<void(const ScratchFolder&)> more) {
+  return [=](const ScratchFolder& f) {
     first(f);
     more(f);
   };
@@ -71,9 +101,9 @@ struct FailureCase {
 // were, no temporary is left, the error is one line naming the problem.
 TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
   const FailureCase cases[] = {
-      {"no param.asc", {}, [](const ProgramFolder&) {}, "", 255, kStart, {"param.asc", "cannot open"}},
+      {"no param.asc", {}, [](const ScratchFolder&) {}, "", 255, kStart, {"param.asc", "cannot open"}},
       {"param.asc a folder", {},
-       [](const ProgramFolder& f) { std::filesystem::create_directory(f.Dir() / "param.asc"); }, "", 255, kStart,
+       [](const ScratchFolder& f) { std::filesystem::create_directory(f.Path() / "param.asc"); }, "", 255, kStart,
        {"param.asc", "cannot read"}},
       {"empty param.asc", {}, Files(""), "", 255, kStart, {"param.asc", "holds 0 integers, four are needed"}},
       {"three values", {}, Files("64 64\n2\n"), "", 255, kStart, {"param.asc", "holds 3 integers"}},
@@ -90,9 +120,9 @@ TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
       {"negative budget", {}, Files("64 64 2 -1"), "", 255, kStart, {"param.asc: budget -1 is negative"}},
       {"budget beyond 32 bits", {}, Files("64 64 2 2147483648"), "", 255, kStart,
        {"param.asc: budget 2147483648 does not fit a 32-bit integer"}},
-      {"no inp.dat", {}, Then(kGood, [](const ProgramFolder& f) { std::filesystem::remove(f.Dir() / "inp.dat"); }), "",
+      {"no inp.dat", {}, Then(kGood, [](const ScratchFolder& f) { std::filesystem::remove(f.Path() / "inp.dat"); }), "",
        3, kStart + kEcho, {"inp.dat", "No such file"}},
-      {"short inp.dat", {}, Files("64 64 2 500", std::string(1000, '\0')), "", 3, kStart + kEcho,
+      {"short inp.dat", {}, Files("64 64 2 500", std::vector<uint8_t>(1000, 0)), "", 3, kStart + kEcho,
        {"inp.dat", "1000", "16384"}},
       {"NaN coefficient", {}, Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), kBandOneStart,
                                                                 std::numeric_limits<float>::quiet_NaN())),
@@ -101,24 +131,24 @@ TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
        Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 64 * 40 + 3, -2147483648.0f)), "", 3,
        kStart + kEcho, {"inp.dat: coefficient -2147483648 at level 0, band 2, column 3, row 8", "below 2^31"}},
       {"unwritable folder", {},
-       Then(kGood, [](const ProgramFolder& f) {
+       Then(kGood, [](const ScratchFolder& f) {
          using std::filesystem::perms;
-         std::filesystem::permissions(f.Dir(), perms::owner_write | perms::group_write | perms::others_write,
+         std::filesystem::permissions(f.Path(), perms::owner_write | perms::group_write | perms::others_write,
                                       std::filesystem::perm_options::remove);
        }),
        "", 5, kStart + kEcho, {"comp.dat", "Permission denied"}, {.asUnprivileged = true}},
       {"comp.dat a folder", {},
        Then(kGood,
-            [](const ProgramFolder& f) {
-              std::filesystem::remove(f.Dir() / "comp.dat");
-              std::filesystem::create_directory(f.Dir() / "comp.dat");
+            [](const ScratchFolder& f) {
+              std::filesystem::remove(f.Path() / "comp.dat");
+              std::filesystem::create_directory(f.Path() / "comp.dat");
             }),
        "", 5, kStart + kEcho, {"comp.dat", "directory"}},
       {"_temp.in.txt a folder", {},
        Then(kGood,
-            [](const ProgramFolder& f) {
-              std::filesystem::remove(f.Dir() / "_temp.in.txt");
-              std::filesystem::create_directory(f.Dir() / "_temp.in.txt");
+            [](const ScratchFolder& f) {
+              std::filesystem::remove(f.Path() / "_temp.in.txt");
+              std::filesystem::create_directory(f.Path() / "_temp.in.txt");
             }),
        "", 5, kStart + kEcho, {"_temp.in.txt", "directory"}},
       {"unknown option", {"--bogus"}, kGood, "", 2, "", {"unknown option '--bogus'", "usage: quarlo"}},
@@ -138,18 +168,18 @@ TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramFolder folder;
+    const ScratchFolder folder;
     folder.Write("comp.dat", "earlier stream");
     folder.Write("_temp.in.txt", "earlier dump");
     c.setup(folder);
-    const std::map<std::string, std::string> before = folder.Snapshot();
-    const ProgramRun run = folder.Run(c.args, c.input, c.setting);
+    const std::map<std::string, std::string> before = folder.Entries();
+    const ProgramRun run = RunQuarlo(folder, c.args, c.input, c.setting);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_TRUE(run.err.starts_with("quarlo: ")) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     for (const std::string& part : c.errHas) EXPECT_NE(run.err.find(part), std::string::npos) << run.err;
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Entries(), before);
   }
 }
 
@@ -165,13 +195,13 @@ TEST(QuarloProgramTest, HelpAndVersionAnswerWithoutRunning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
-    const ProgramFolder folder;
+    const ScratchFolder folder;
     Files("64 64 2 500")(folder);
-    const ProgramRun run = folder.Run(c.args);
+    const ProgramRun run = RunQuarlo(folder, c.args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(folder.Snapshot().size(), 2u) << "nothing created";
+    EXPECT_EQ(folder.Entries().size(), 2u) << "nothing created";
   }
 }
 
@@ -196,11 +226,11 @@ TEST(QuarloProgramTest, GoodRunsWriteStreamAndDump) {
   };
   for (const SuccessCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramFolder folder;
+    const ScratchFolder folder;
     folder.Write("comp.dat", "earlier stream");
     folder.Write("_temp.in.txt", "earlier dump");
     kGood(folder);
-    const ProgramRun run = folder.Run(c.args, c.input);
+    const ProgramRun run = RunQuarlo(folder, c.args, c.input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     if (c.outIsExact) {
@@ -208,7 +238,7 @@ TEST(QuarloProgramTest, GoodRunsWriteStreamAndDump) {
     } else {
       EXPECT_TRUE(run.out.starts_with(c.outStart)) << run.out;
     }
-    const std::map<std::string, std::string> files = folder.Snapshot();
+    const std::map<std::string, std::string> files = folder.Entries();
     ASSERT_EQ(files.size(), 4u) << "param.asc, inp.dat, comp.dat, _temp.in.txt and nothing else";
     const std::string& chunk = files.at("comp.dat");
     ASSERT_GE(chunk.size(), 4u + 12u);
@@ -222,14 +252,14 @@ TEST(QuarloProgramTest, GoodRunsWriteStreamAndDump) {
     EXPECT_EQ(header, (HeaderFields{64, 64, 2, 18, 0, 9, c.kind}));
     EXPECT_TRUE(files.at("_temp.in.txt").starts_with("L=2 W=64 H=64 Mean=0.000000\n\nBand 0\n"));
     struct stat st {};
-    ASSERT_EQ(stat((folder.Dir() / "comp.dat").c_str(), &st), 0);
+    ASSERT_EQ(stat((folder.Path() / "comp.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "as a plain create under umask 022";
   }
 }
 
 // Runs that must give the same outputs byte for byte.
 TEST(QuarloProgramTest, EquivalentRunsWriteTheSameFiles) {
-  const std::string frame = CoefficientBytes(512, 512, 11);
+  const std::vector<uint8_t> frame = CoefficientBytes(512, 512, 11);
   struct Case {
     const char* name;
     std::string paramA, paramB;
@@ -242,12 +272,12 @@ TEST(QuarloProgramTest, EquivalentRunsWriteTheSameFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ProgramFolder a;
-    const ProgramFolder b;
+    const ScratchFolder a;
+    const ScratchFolder b;
     Files(c.paramA, frame)(a);
     Files(c.paramB, frame)(b);
-    const ProgramRun runA = a.Run(c.argsA);
-    const ProgramRun runB = b.Run(c.argsB);
+    const ProgramRun runA = RunQuarlo(a, c.argsA);
+    const ProgramRun runB = RunQuarlo(b, c.argsB);
     EXPECT_EQ(runA.status, 0);
     EXPECT_EQ(runB.status, 0);
     EXPECT_EQ(runA.out, kStart + "512 x 512 L=4 Budget=20000\n");
@@ -267,14 +297,14 @@ constexpr bool kSanitized = false;
 
 TEST(QuarloProgramTest, OutOfMemoryIsReported) {
   if (kSanitized) GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
-  const ProgramFolder folder;
+  const ScratchFolder folder;
   folder.Write("param.asc", "8160 8160 4 100");  // bands of 266 MB
-  const std::map<std::string, std::string> before = folder.Snapshot();
-  const ProgramRun run = folder.Run({}, "", {.addressLimit = 128u << 20});
+  const std::map<std::string, std::string> before = folder.Entries();
+  const ProgramRun run = RunQuarlo(folder, {}, "", {.addressLimit = 128u << 20});
   EXPECT_EQ(run.status, 7);
   EXPECT_EQ(run.out, kStart + "8160 x 8160 L=4 Budget=100\n");
   EXPECT_EQ(run.err, "quarlo: out of memory\n");
-  EXPECT_EQ(folder.Snapshot(), before);
+  EXPECT_EQ(folder.Entries(), before);
 }
 
 }  // namespace

@@ -2,35 +2,25 @@
 #include "bitio/COutBitFile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
 
+using test::ReadFileBytes;
+
 class COutBitFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarlo-bitfile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  static std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path folder;
+  const test::ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.Path();
 };
 
 TEST_F(COutBitFileTest, WritesOneLengthPrefixedChunk) {
@@ -52,7 +42,7 @@ TEST_F(COutBitFileTest, WritesOneLengthPrefixedChunk) {
     for (const int b : c.bits) out.PutBit(b);
     EXPECT_EQ(out.GetBitCount(), c.bits.size());
     out.Finish();
-    EXPECT_EQ(ReadAll(path), c.file);
+    EXPECT_EQ(ReadFileBytes(path), c.file);
   }
 }
 
@@ -61,7 +51,7 @@ TEST_F(COutBitFileTest, LengthIsLittleEndian) {
   COutBitFile out(path.string());
   for (int i = 0; i < 0x1234 - 2; ++i) out.PutBits(0x5A, 8);
   out.Finish();
-  const std::vector<uint8_t> bytes = ReadAll(path);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 0x1234u + 4);
   EXPECT_EQ((std::vector<uint8_t>(bytes.begin(), bytes.begin() + 5)),
             (std::vector<uint8_t>{0x34, 0x12, 0x00, 0x00, 0x5A}));

@@ -64,14 +64,20 @@ Frame MakeFrame(int width, int height, int levels, Shape shape, uint32_t seed) {
   return f;
 }
 
-ChunkPayload Encode(const Frame& frame, int kind, int budget, const QualityLayers& layers) {
-  CFrameDWT dwt(frame.width, frame.height, static_cast<unsigned>(frame.levels), 0.0f, 18);
+std::unique_ptr<CFrameDWT> LoadFrame(const Frame& frame) {
+  auto dwt = std::make_unique<CFrameDWT>(frame.width, frame.height, static_cast<unsigned>(frame.levels), 0.0f, 18);
   std::vector<uint8_t> bytes(frame.values.size() * 4);
   for (size_t i = 0; i < frame.values.size(); ++i) {
     const uint32_t bits = std::bit_cast<uint32_t>(frame.values[i]);
     for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<uint8_t>(bits >> (8 * k));
   }
-  dwt.LoadCoefficients(bytes.data(), bytes.size());
+  dwt->LoadCoefficients(bytes.data(), bytes.size());
+  return dwt;
+}
+
+ChunkPayload Encode(const Frame& frame, int kind, int budget, const QualityLayers& layers) {
+  const std::unique_ptr<CFrameDWT> owned = LoadFrame(frame);
+  CFrameDWT& dwt = *owned;
   COutBitBuffer sink;
   CFrameRawY raw(static_cast<uint32_t>(frame.width), static_cast<uint32_t>(frame.height));
   std::FILE* console = std::tmpfile();

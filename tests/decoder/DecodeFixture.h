@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/QualityLayers.h"
 #include "decoder/CImageDec.h"
+#include "frame/CFrameDWT.h"
 
 namespace quarlo::decode_testing {
 
@@ -29,6 +31,9 @@ struct Frame {
 // framelet layer over all coefficients starts from the frame's top bit
 // plane, and has a fraction below one half.
 Frame MakeFrame(int width, int height, int levels, Shape shape, uint32_t seed);
+
+// The frame's coefficients in a CFrameDWT, as the encoder takes them.
+std::unique_ptr<CFrameDWT> LoadFrame(const Frame& frame);
 
 // The frame coded by the image encoder with the kind and budget; layers give
 // the quality-layer answers of kinds 6 and 7.

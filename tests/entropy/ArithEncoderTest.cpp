@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "entropy/RecordingBitSink.h"
+#include "support/BitRecorder.h"
 
 namespace quarlo {
 namespace {
+
+using test::BitRecorder;
 
 struct Step {
   enum Kind { kBit, kSymbol, kFlush } kind;
@@ -49,7 +51,7 @@ TEST(ArithEncoder, StepSequences) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RecordingBitSink sink;
+    BitRecorder sink;
     ArithEncoder encoder(sink);
     for (const Step& s : c.steps) {
       switch (s.kind) {
@@ -76,7 +78,7 @@ TEST(ArithEncoder, StepSequences) {
 TEST(ArithEncoder, BitsUsedCountsWhatFlushWillHold) {
   // Before Flush, BitsUsed is the number of counted bits the stream will
   // hold: all bits put except the sixteen trailing zeros.
-  RecordingBitSink sink;
+  BitRecorder sink;
   ArithEncoder encoder(sink);
   const int shares[][3] = {{0, 1, 3}, {1, 3, 4}, {2, 3, 3}, {1, 3, 4}, {0, 9, 10}, {1, 3, 4}, {7, 8, 8}};
   for (const auto& s : shares) {
@@ -91,7 +93,7 @@ TEST(ArithEncoder, BitsUsedCountsWhatFlushWillHold) {
 }
 
 TEST(ArithEncoder, ResetReturnsToFreshAndKeepsTheSink) {
-  RecordingBitSink sink;
+  BitRecorder sink;
   ArithEncoder encoder(sink);
   encoder.UpdateRange();
   encoder.EncodeSymbol(1, 2, 3);

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "entropy/RecordingBitSink.h"
+#include "support/BitRecorder.h"
 
 namespace quarlo {
 namespace {
+
+using test::BitRecorder;
 
 // Encode(symbol) must code exactly the share of the counts as they stood.
 TEST(CBasicEncoder, CodesTheShareOfTheCountsBeforeTheUpdate) {
@@ -20,8 +22,8 @@ TEST(CBasicEncoder, CodesTheShareOfTheCountsBeforeTheUpdate) {
   const std::vector<Case> cases = {{0, 0, 3}, {1, 3, 4}, {2, 4, 9}, {3, 9, 11}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
-    RecordingBitSink modelSink;
-    RecordingBitSink directSink;
+    BitRecorder modelSink;
+    BitRecorder directSink;
     ArithEncoder viaModel(modelSink);
     ArithEncoder direct(directSink);
     CBasicEncoder coder(viaModel, 4, 256);
@@ -61,7 +63,7 @@ TEST(CBasicEncoder, EncodeBitsSendsMostSignificantFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bits);
-    RecordingBitSink sink;
+    BitRecorder sink;
     ArithEncoder encoder(sink);
     CBasicEncoder coder(encoder, 4, 4);
     coder.EncodeBits(c.value, c.n);
@@ -72,7 +74,7 @@ TEST(CBasicEncoder, EncodeBitsSendsMostSignificantFirst) {
 }
 
 TEST(CBasicEncoder, ResetModelRestoresCountsAndKeepsTheLimit) {
-  RecordingBitSink sink;
+  BitRecorder sink;
   ArithEncoder encoder(sink);
   CBasicEncoder coder(encoder, 3, 4);
   for (int i = 0; i < 10; ++i) coder.Encode(2);

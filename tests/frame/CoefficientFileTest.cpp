@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
 #include "frame/CFrameDWT.h"
-#include "frame/FrameTestSupport.h"
+#include "support/FileBytes.h"
+#include "support/PyramidImage.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
@@ -43,8 +46,8 @@ void ExpectBandZero(const CFrameDWT& frame, unsigned level, int band) {
 }
 
 TEST(CoefficientFileTest, EightByEightBandsComeFromTheirQuadrants) {
-  const test::ScratchDir dir;
-  test::WriteFileBytes(dir.File("inp.dat"), test::FloatBytes(PositionValues(8, 8)));
+  const test::ScratchFolder dir;
+  test::WriteFile(dir.File("inp.dat"), test::FloatBytes(PositionValues(8, 8)));
   CFrameDWT frame(8, 8, 2, 0.0f, 18);
   frame.LoadCoefficients(dir.File("inp.dat"));
   struct Source {
@@ -85,8 +88,8 @@ TEST(CoefficientFileTest, FileAndMemoryLoadsAgreeOnALargeFrame) {
   constexpr int kHeight = 80;
   std::vector<uint8_t> bytes = test::FloatBytes(PositionValues(kWidth, kHeight));
   for (int k = 0; k < 12; ++k) bytes.push_back(0xFF);
-  const test::ScratchDir dir;
-  test::WriteFileBytes(dir.File("inp.dat"), bytes);
+  const test::ScratchFolder dir;
+  test::WriteFile(dir.File("inp.dat"), bytes);
   CFrameDWT fromFile(kWidth, kHeight, 3, 0.0f, 18);
   CFrameDWT fromMemory(kWidth, kHeight, 3, 0.0f, 18);
   fromFile.LoadCoefficients(dir.File("inp.dat"));
@@ -101,8 +104,8 @@ TEST(CoefficientFileTest, FileAndMemoryLoadsAgreeOnALargeFrame) {
 }
 
 TEST(CoefficientFileTest, RejectsFilesThatCannotGiveEveryValue) {
-  const test::ScratchDir dir;
-  test::WriteFileBytes(dir.File("short.dat"), std::vector<uint8_t>(255, 0));
+  const test::ScratchFolder dir;
+  test::WriteFile(dir.File("short.dat"), std::vector<uint8_t>(255, 0));
   std::filesystem::create_directory(dir.File("folder.dat"));
   ASSERT_EQ(mkfifo(dir.File("pipe.dat").c_str(), 0600), 0);
   struct Case {

@@ -5,13 +5,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
 #include "frame/CFrameDWT.h"
-#include "frame/FrameTestSupport.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
@@ -19,9 +21,9 @@ namespace {
 const std::string kData = std::string(QUARLO_TEST_DATA) + "/frame/";
 
 std::string Dump(const CFrameDWT& frame, bool rounded, bool allBands) {
-  const test::ScratchDir dir;
+  const test::ScratchFolder dir;
   frame.DumpText(dir.File("dump.txt"), rounded, allBands);
-  return test::ReadFileText(dir.File("dump.txt"));
+  return test::ReadFile(dir.File("dump.txt"));
 }
 
 // The dump as the frame's layout defines it, one snprintf per field.
@@ -64,7 +66,7 @@ TEST(DumpTextTest, MatchesTheGoldenDumpsByteForByte) {
   CFrameDWT frame(16, 8, 2, 127.5f, 18);
   frame.LoadCoefficients(kData + "golden_16x8.dat");
   for (const Case& c : cases) {
-    const std::string golden = test::ReadFileText(kData + c.golden);
+    const std::string golden = test::ReadFile(kData + c.golden);
     ASSERT_FALSE(golden.empty()) << c.golden;
     EXPECT_EQ(Dump(frame, c.rounded, c.allBands), golden) << c.golden;
   }
@@ -122,7 +124,7 @@ TEST(DumpTextTest, FreshFramePrintsTheCoarsestLevelFirst) {
 
 TEST(DumpTextTest, ReportsFilesThatCannotBeCreatedOrWritten) {
   const CFrameDWT frame(8, 8, 2, 0.0f, 18);
-  const test::ScratchDir dir;
+  const test::ScratchFolder dir;
   const std::string missing = dir.File("missing/dump.txt");
   try {
     frame.DumpText(missing, false, false);

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
 #include "frame/CFrameRawY.h"
-#include "frame/FrameTestSupport.h"
+#include "support/FileBytes.h"
+#include "support/PyramidImage.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
@@ -102,11 +106,11 @@ TEST(TMatrixTest, CopiesNeedRoomForTheWholeBlock) {
 }
 
 TEST(TMatrixTest, SaveAsWritesRawElementsThatTheFileConstructorReadsBack) {
-  const test::ScratchDir dir;
+  const test::ScratchFolder dir;
   FloatMatrix m(3, 2);
   FillSequence(m, -2.5f);
   ASSERT_TRUE(m.SaveAs(dir.File("m.dat")));
-  EXPECT_EQ(test::ReadFileText(dir.File("m.dat")),
+  EXPECT_EQ(test::ReadFile(dir.File("m.dat")),
             std::string(reinterpret_cast<const char*>(m.data), m.ByteSize()));
   const FloatMatrix back(dir.File("m.dat"), 3, 2);
   EXPECT_EQ(Elements(back), Elements(m));
@@ -114,7 +118,7 @@ TEST(TMatrixTest, SaveAsWritesRawElementsThatTheFileConstructorReadsBack) {
 }
 
 TEST(TMatrixTest, SaveAsReportsFilesThatCannotBeCreatedOrWritten) {
-  const test::ScratchDir dir;
+  const test::ScratchFolder dir;
   const FloatMatrix m(3, 2);
   EXPECT_FALSE(m.SaveAs(dir.File("missing/m.dat")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
@@ -124,7 +128,7 @@ TEST(TMatrixTest, SaveAsReportsFilesThatCannotBeCreatedOrWritten) {
 }
 
 TEST(TMatrixTest, FileConstructorWithoutFileGivesAnEmptyMatrix) {
-  const test::ScratchDir dir;
+  const test::ScratchFolder dir;
   const FloatMatrix m(dir.File("absent.dat"), 4, 4);
   EXPECT_EQ(m.width, 0u);
   EXPECT_EQ(m.height, 0u);
@@ -136,8 +140,8 @@ TEST(TMatrixTest, FileConstructorWithoutFileGivesAnEmptyMatrix) {
 }
 
 TEST(TMatrixTest, FileConstructorLeavesUnreadElementsZero) {
-  const test::ScratchDir dir;
-  test::WriteFileBytes(dir.File("short.dat"), test::FloatBytes({1.5f, 2.5f, 3.5f}));
+  const test::ScratchFolder dir;
+  test::WriteFile(dir.File("short.dat"), test::FloatBytes({1.5f, 2.5f, 3.5f}));
   const FloatMatrix m(dir.File("short.dat"), 3, 2);
   EXPECT_EQ(Elements(m), (std::vector<float>{1.5f, 2.5f, 3.5f, 0, 0, 0}));
 }
@@ -178,7 +182,7 @@ TEST(TMatrixTest, AssignFromReallocatesOnlyTheBlocksWhoseSizeChanges) {
 }
 
 TEST(TMatrixTest, AssignFromFillsAnEmptyMatrix) {
-  const test::ScratchDir dir;
+  const test::ScratchFolder dir;
   FloatMatrix target(dir.File("absent.dat"), 2, 2);
   FloatMatrix source(3, 2);
   FillSequence(source);

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "framelet/FrameletTestSupport.h"
+#include "support/ScratchFile.h"
 
 namespace quarlo {
 namespace {
 
-using test::CapturedConsole;
 using test::MakeFrame;
 using test::Model;
 using test::RecordedStream;
+using test::ScratchFile;
 using test::SymbolScript;
 using test::ValueAt;
 
@@ -46,20 +47,33 @@ std::vector<LayerLine> ParseLines(const std::string& text) {
   return lines;
 }
 
+struct LayeredRun {
+  uint32_t bytes;       // what Encode returned
+  std::string console;  // what it printed
+};
+
+// Codes the 8 x 8 frame into stream in layers with these bit and coefficient
+// shares (one entry per layer).
+LayeredRun EncodeLayers(CFrameDWT& frame, RecordedStream& stream, int budget, const std::vector<float>& bits,
+                        const std::vector<float>& coefs) {
+  const ScratchFile console;
+  CFrameletEncQL coder(8, 8, console.get());
+  const auto n = static_cast<unsigned>(bits.size());
+  const uint32_t bytes = coder.Encode(frame, stream.encoder, budget, n, bits.data(), coefs.data());
+  return {bytes, console.Text()};
+}
+
 // Orders of the 8 x 8 two-level frame: level 1 holds 1..16 (band 0 first),
 // level 0 band 1 starts at 17 with (0, 0).
 
 TEST(CFrameletEncQLTest, ProgressLineShowsBitsUsedShareAndWindowMaximum) {
   const auto frame = MakeFrame(8, 2, {{0, 0, 1, 0, 100.0f}});
-  CapturedConsole console;
-  CFrameletEncQL coder(8, 8, console.File());
   RecordedStream actual;
   actual.Prefix(93);  // 95 bits used, 100 after the first exponent field
-  const float halves[2] = {0.5f, 0.5f};
-  const uint32_t bytes = coder.Encode(*frame, actual.encoder, 1000, 2, halves, halves);
-  EXPECT_EQ(bytes, (actual.encoder.BitsUsed() - 95) >> 3);
+  const LayeredRun run = EncodeLayers(*frame, actual, 1000, {0.5f, 0.5f}, {0.5f, 0.5f});
+  EXPECT_EQ(run.bytes, (actual.encoder.BitsUsed() - 95) >> 3);
 
-  const std::string text = console.Text();
+  const std::string& text = run.console;
   EXPECT_EQ(text.rfind("\nQLayer 0: Budget 12 - 512, Max Threshold 64\n", 0), 0u) << text;
 
   // Layer 0 codes 100 from T = 64 down; layer 1's window holds only zeros.
@@ -78,10 +92,7 @@ TEST(CFrameletEncQLTest, ProgressLineShowsBitsUsedShareAndWindowMaximum) {
   untilLayer1.Prefix(93);
   script.Replay(untilLayer1);
   script.Layer().Code(Model::kSignificance, 0, 16).Code(Model::kTypeA, 0, 12);
-  RecordedStream expected;
-  expected.Prefix(93);
-  script.Replay(expected);
-  test::ExpectSameStream(actual, expected);
+  test::ExpectScriptedStream(actual, script, 93);
 
   // The last layer gets what remains: its line ends at (start + 8 x budget) / 8.
   const std::vector<LayerLine> lines = ParseLines(text);
@@ -112,14 +123,10 @@ TEST(CFrameletEncQLTest, UnspentBitsCarryToTheNextLayer) {
   for (const CarryCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto frame = MakeFrame(8, 2, {{0, 0, 1, 0, 9.0f}});
-    CapturedConsole console;
-    CFrameletEncQL coder(8, 8, console.File());
     RecordedStream stream;
-    const float bits[3] = {0.25f, 0.25f, 0.5f};
-    const float coefs[3] = {0.1f, 0.1f, 0.8f};
-    coder.Encode(*frame, stream.encoder, c.budget, 3, bits, coefs);
+    const LayeredRun run = EncodeLayers(*frame, stream, c.budget, {0.25f, 0.25f, 0.5f}, {0.1f, 0.1f, 0.8f});
 
-    const std::vector<LayerLine> lines = ParseLines(console.Text());
+    const std::vector<LayerLine> lines = ParseLines(run.console);
     ASSERT_EQ(lines.size(), 3u);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(lines[static_cast<size_t>(i)].layer, i);
@@ -133,15 +140,12 @@ TEST(CFrameletEncQLTest, UnspentBitsCarryToTheNextLayer) {
 
 TEST(CFrameletEncQLTest, AllNegativeWindowCodesExponentZero) {
   const auto frame = MakeFrame(8, 2, {{0, 0, 1, 0, -20.0f}, {1, 0, 1, 0, -3.0f}});
-  CapturedConsole console;
-  CFrameletEncQL coder(8, 8, console.File());
   RecordedStream stream;
-  const float all[1] = {1.0f};
-  coder.Encode(*frame, stream.encoder, 100, 1, all, all);
+  const LayeredRun run = EncodeLayers(*frame, stream, 100, {1.0f}, {1.0f});
 
-  EXPECT_EQ(console.Text(), "\nQLayer 0: Budget 0 - 100, Max Threshold 1\n");
+  EXPECT_EQ(run.console, "\nQLayer 0: Budget 0 - 100, Max Threshold 1\n");
   ASSERT_GE(stream.sink.bits.size(), 5u);
-  EXPECT_EQ(std::vector<int>(stream.sink.bits.begin(), stream.sink.bits.begin() + 5), std::vector<int>(5, 0));
+  EXPECT_EQ(stream.sink.bits.substr(0, 5), "00000");
   // The bit planes still start from the frame's largest magnitude.
   EXPECT_EQ(ValueAt(*frame, 0, 0, 1, 0), 0.0f);
   EXPECT_EQ(ValueAt(*frame, 1, 0, 1, 0), 0.0f);
@@ -152,12 +156,9 @@ TEST(CFrameletEncQLTest, AllNegativeWindowCodesExponentZero) {
 // 0 must not see the 50.0 below its set of level 1, band 1 (0, 0).
 TEST(CFrameletEncQLTest, CoefficientOutsideTheWindowIsNeverCoded) {
   const auto frame = MakeFrame(8, 2, {{0, 0, 1, 1, 3.0f}, {0, 0, 0, 1, 50.0f}});
-  CapturedConsole console;
-  CFrameletEncQL coder(8, 8, console.File());
   RecordedStream actual;
-  const float bits[2] = {0.5f, 0.5f};
-  const float coefs[2] = {0.24f, 0.76f};  // 0.24 x 66 orders rounds up to 16
-  coder.Encode(*frame, actual.encoder, 1000, 2, bits, coefs);
+  // 0.24 x 66 orders rounds up to 16.
+  const LayeredRun run = EncodeLayers(*frame, actual, 1000, {0.5f, 0.5f}, {0.24f, 0.76f});
 
   SymbolScript script;
   script.Bits(1, 5).Layer();
@@ -181,11 +182,9 @@ TEST(CFrameletEncQLTest, CoefficientOutsideTheWindowIsNeverCoded) {
     script.Code(Model::kSignificance, 0, 19).Code(Model::kTypeA, 0, 11).Code(Model::kRefinement, bit).NextPlane();
   }
   script.Code(Model::kSignificance, 0, 19).Code(Model::kTypeA, 0, 11);
-  RecordedStream expected;
-  script.Replay(expected);
-  test::ExpectSameStream(actual, expected);
+  test::ExpectScriptedStream(actual, script);
 
-  const std::vector<LayerLine> lines = ParseLines(console.Text());
+  const std::vector<LayerLine> lines = ParseLines(run.console);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].maxThreshold, 2);
   EXPECT_EQ(lines[1].maxThreshold, 32);
@@ -197,12 +196,9 @@ TEST(CFrameletEncQLTest, SingleLayerGetsTheBudgetLessItsField) {
   for (int budget = 1; budget <= 5; ++budget) {
     SCOPED_TRACE(budget);
     const auto frame = MakeFrame(8, 2, {{0, 0, 1, 0, -3.0f}, {2, 1, 0, 3, 2.0f}});
-    CapturedConsole console;
-    CFrameletEncQL coder(8, 8, console.File());
     RecordedStream actual;
-    const float all[1] = {1.0f};
-    coder.Encode(*frame, actual.encoder, budget, 1, all, all);
-    EXPECT_EQ(console.Text(), "\nQLayer 0: Budget 0 - " + std::to_string((2 + 8 * budget) >> 3) +
+    const LayeredRun run = EncodeLayers(*frame, actual, budget, {1.0f}, {1.0f});
+    EXPECT_EQ(run.console, "\nQLayer 0: Budget 0 - " + std::to_string((2 + 8 * budget) >> 3) +
                                   ", Max Threshold 2\n");
 
     SymbolScript script;
@@ -215,9 +211,7 @@ TEST(CFrameletEncQLTest, SingleLayerGetsTheBudgetLessItsField) {
     script.Code(Model::kRefinement, 1).Code(Model::kRefinement, 0).NextPlane();
     // T = 1: 15 + 3 in lip, 11 sets
     script.Code(Model::kSignificance, 0, 18).Code(Model::kTypeA, 0, 11);
-    RecordedStream expected;
-    script.Replay(expected);
-    test::ExpectSameStream(actual, expected);
+    test::ExpectScriptedStream(actual, script);
   }
 }
 
@@ -225,13 +219,10 @@ TEST(CFrameletEncQLTest, SingleLayerGetsTheBudgetLessItsField) {
 // 512 MiB on the first share would wrap to 0 and code nothing.
 TEST(CFrameletEncQLTest, LargestBudgetDoesNotWrap) {
   const auto frame = MakeFrame(8, 2, {{0, 0, 1, 0, 100.0f}, {3, 3, 0, 3, 40.0f}});
-  CapturedConsole console;
-  CFrameletEncQL coder(8, 8, console.File());
   RecordedStream stream;
-  const float halves[2] = {0.5f, 0.5f};
-  coder.Encode(*frame, stream.encoder, INT32_MAX, 2, halves, halves);
+  const LayeredRun run = EncodeLayers(*frame, stream, INT32_MAX, {0.5f, 0.5f}, {0.5f, 0.5f});
 
-  const std::vector<LayerLine> lines = ParseLines(console.Text());
+  const std::vector<LayerLine> lines = ParseLines(run.console);
   ASSERT_EQ(lines.size(), 2u);
   // 0.5 x 2^31 (the budget in single precision) x 8 = 2^33 bits.
   EXPECT_EQ(lines[0].begin, 0);

@@ -77,9 +77,7 @@ TEST(CFrameletEncTest, SmallValuesCodeOnePlaneAtThresholdOne) {
   const uint32_t bytes = coder.EncodeLayer(*frame, actual.encoder, 1000);
   EXPECT_EQ(bytes, (actual.encoder.BitsUsed() - 2) >> 3);
 
-  RecordedStream expected;
-  SmallValuesScript().Replay(expected);
-  test::ExpectSameStream(actual, expected);
+  test::ExpectScriptedStream(actual, SmallValuesScript());
 
   // Significant coefficients are zeroed in place; 0.49 stays.
   EXPECT_EQ(ValueAt(*frame, 0, 0, 1, 0), 0.0f);
@@ -111,9 +109,7 @@ TEST(CFrameletEncTest, NegativeValueIsCodedAsTwoAndRefined) {
       .NextPlane()
       .Code(Model::kSignificance, 0, 15)
       .Code(Model::kTypeA, 0, 12);  // and no refinement at T = 1
-  RecordedStream expected;
-  script.Replay(expected);
-  test::ExpectSameStream(actual, expected);
+  test::ExpectScriptedStream(actual, script);
 
   ASSERT_EQ(coder.Lsp().size(), 1u);
   EXPECT_EQ(coder.Lsp()[0].magnitude, 1.0f);
@@ -126,9 +122,7 @@ TEST(CFrameletEncTest, TypeBSetsSplitInTheWalkThatMadeThem) {
   RecordedStream actual;
   coder.EncodeLayer(*frame, actual.encoder, 1000);
 
-  RecordedStream expected;
-  DeepTreeScript(1000).Replay(expected);
-  test::ExpectSameStream(actual, expected);
+  test::ExpectScriptedStream(actual, DeepTreeScript(1000));
 
   ASSERT_EQ(coder.Lsp().size(), 1u);
   EXPECT_EQ(coder.Lsp()[0].magnitude, 1.0f);
@@ -165,10 +159,7 @@ TEST(CFrameletEncTest, BudgetStopsBeforeTheFirstSymbolPastTheLimit) {
       EXPECT_EQ(ValueAt(*frame, 0, 0, 0, 1), 0.0f);
     }
 
-    RecordedStream expected;
-    expected.Prefix(13);
-    DeepTreeScript(budget).Replay(expected);
-    test::ExpectSameStream(actual, expected);
+    test::ExpectScriptedStream(actual, DeepTreeScript(budget), 13);
   }
 }
 
@@ -183,9 +174,7 @@ TEST(CFrameletEncTest, EveryRunStartsFromEmptyListsAndTheFrameAsItIs) {
   coder.EncodeLayer(*frame, actual.encoder, 1000);
   SymbolScript script;
   script.Layer().Code(Model::kSignificance, 0, 16).Code(Model::kTypeA, 0, 12);
-  RecordedStream expected;
-  script.Replay(expected);
-  test::ExpectSameStream(actual, expected);
+  test::ExpectScriptedStream(actual, script);
   EXPECT_TRUE(coder.Lsp().empty());
   EXPECT_EQ(coder.Lip().size(), 16u);
 }

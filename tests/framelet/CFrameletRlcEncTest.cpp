@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framelet/FrameletRlcRun.h"
+#include "support/ScratchFile.h"
 
 namespace quarlo {
 namespace {
@@ -203,8 +204,8 @@ TEST(CFrameletRlcEncTest, FrameOfAnotherSizeIsRefusedBeforeAnythingIsCoded) {
   COutBitBuffer sink;
   ArithEncoder encoder(sink);
   const float fractions[1] = {1.0f};
-  std::FILE* const console = std::tmpfile();
-  CFrameletRlcEnc coder(16, 16, 1, fractions, console);
+  const test::ScratchFile console;
+  CFrameletRlcEnc coder(16, 16, 1, fractions, console.get());
   coder.coefFractions[0] = 1.0f;
   try {
     coder.Encode(frame, encoder, 100);
@@ -213,8 +214,7 @@ TEST(CFrameletRlcEncTest, FrameOfAnotherSizeIsRefusedBeforeAnythingIsCoded) {
     EXPECT_STREQ(error.what(), "frame 32 x 32 given to a kind-6 coder built for 16 x 16");
   }
   EXPECT_EQ(encoder.BitsUsed(), 2u);
-  EXPECT_EQ(std::ftell(console), 0L) << "nothing printed";
-  std::fclose(console);
+  EXPECT_EQ(console.Text(), "") << "nothing printed";
 }
 
 // In a 16 x 16 frame with L = 1, layer 0 (coefficient share 0.248 of 258) is

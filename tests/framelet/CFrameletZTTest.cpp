@@ -62,9 +62,7 @@ TEST(CFrameletZTTest, CodeSignificanceCodesTheDecisionAndTheSign) {
 
     test::SymbolScript script;
     for (const int symbol : c.coded) script.Code(test::Model::kSignificance, symbol);
-    test::RecordedStream expected;
-    script.Replay(expected);
-    test::ExpectSameStream(actual, expected);
+    test::ExpectScriptedStream(actual, script);
   }
 }
 

@@ -2,7 +2,6 @@
 // console text and payload captured.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "entropy/ArithEncoder.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/CFrameletRlcEnc.h"
+#include "support/ScratchFile.h"
 
 namespace quarlo::test {
 
@@ -39,11 +39,11 @@ inline RlcRun RunRlc(CFrameDWT& frame, int budget, const LayerPlan& plan, int pr
   COutBitBuffer sink;
   ArithEncoder encoder(sink);
   for (int i = 0; i < preBits; ++i) encoder.EncodeBit(1);
-  std::FILE* const console = std::tmpfile();
+  const ScratchFile console;
   RlcRun run;
   {
     const int layers = static_cast<int>(plan.bitFractions.size());
-    CFrameletRlcEnc coder(frame.width, frame.height, layers, plan.bitFractions.data(), console);
+    CFrameletRlcEnc coder(frame.width, frame.height, layers, plan.bitFractions.data(), console.get());
     for (int i = 0; i < layers; ++i) coder.coefFractions[i] = plan.coefFractions[static_cast<size_t>(i)];
     run.startBits = encoder.BitsUsed();
     try {
@@ -53,9 +53,7 @@ inline RlcRun RunRlc(CFrameDWT& frame, int budget, const LayerPlan& plan, int pr
     }
     run.endBits = encoder.BitsUsed();
   }
-  std::rewind(console);
-  for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) run.console.push_back(static_cast<char>(c));
-  std::fclose(console);
+  run.console = console.Text();
   encoder.Flush();
   run.payload = sink.FinishPayload();
   return run;

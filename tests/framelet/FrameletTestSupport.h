@@ -1,5 +1,5 @@
-// Helpers for the framelet coder tests: small frames with placed values, a
-// bit sink that records what it is given, and a symbol script that codes a
+// Helpers for the framelet coder tests: small frames with placed values, an
+// encoder over a recording sink, and a symbol script that codes a
 // hand-written decision sequence through fresh models of the coder's sizes so
 // a coder's stream can be checked against it bit for bit.
 #pragma once
@@ -8,15 +8,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "bitio/IOutBitStreamer.h"
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
 #include "frame/CFrameDWT.h"
+#include "support/BitRecorder.h"
 
 namespace quarlo::test {
 
@@ -38,21 +36,6 @@ inline float ValueAt(const CFrameDWT& frame, int16_t x, int16_t y, int16_t level
   return frame.levels[level]->bands[band]->At(x, y);
 }
 
-class BitRecorder final : public IOutBitStreamer {
- public:
-  int PutBit(int bit) override {
-    bits.push_back(bit != 0 ? 1 : 0);
-    return 1;
-  }
-  int PutBits(uint32_t value, int n) override {
-    for (int k = n - 1; k >= 0; --k) PutBit(static_cast<int>((value >> k) & 1u));
-    return n;
-  }
-  uint32_t GetBitCount() const override { return static_cast<uint32_t>(bits.size()); }
-
-  std::vector<int> bits;
-};
-
 // An encoder over a recorder, with everything a comparison needs.
 struct RecordedStream {
   BitRecorder sink;
@@ -63,16 +46,6 @@ struct RecordedStream {
     for (int k = 0; k < n; ++k) encoder.EncodeBit(0);
   }
 };
-
-inline void ExpectSameStream(RecordedStream& actual, RecordedStream& expected) {
-  EXPECT_EQ(actual.encoder.BitsUsed(), expected.encoder.BitsUsed());
-  EXPECT_EQ(actual.encoder.Low(), expected.encoder.Low());
-  EXPECT_EQ(actual.encoder.High(), expected.encoder.High());
-  EXPECT_EQ(actual.encoder.Pending(), expected.encoder.Pending());
-  actual.encoder.Flush();
-  expected.encoder.Flush();
-  EXPECT_EQ(actual.sink.bits, expected.sink.bits);
-}
 
 enum class Model { kSignificance, kTypeA, kTypeB, kRefinement };
 
@@ -146,26 +119,20 @@ class SymbolScript final {
   std::vector<Step> steps;
 };
 
-// Console lines captured from a temporary file.
-class CapturedConsole final {
- public:
-  CapturedConsole() : file(std::tmpfile()) {}
-  ~CapturedConsole() { std::fclose(file); }
-  CapturedConsole(const CapturedConsole&) = delete;
-  CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-  std::FILE* File() const { return file; }
-  std::string Text() const {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    return text;
-  }
-
- private:
-  std::FILE* file;
-};
+// Replays script after prefix plain zero bits (as the coder's stream began)
+// and expects actual to stand at the same registers and, both flushed, to
+// hold the same bits.
+inline void ExpectScriptedStream(RecordedStream& actual, const SymbolScript& script, int prefix = 0) {
+  RecordedStream expected;
+  expected.Prefix(prefix);
+  script.Replay(expected);
+  EXPECT_EQ(actual.encoder.BitsUsed(), expected.encoder.BitsUsed());
+  EXPECT_EQ(actual.encoder.Low(), expected.encoder.Low());
+  EXPECT_EQ(actual.encoder.High(), expected.encoder.High());
+  EXPECT_EQ(actual.encoder.Pending(), expected.encoder.Pending());
+  actual.encoder.Flush();
+  expected.encoder.Flush();
+  EXPECT_EQ(actual.sink.bits, expected.sink.bits);
+}
 
 }  // namespace quarlo::test

@@ -5,25 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
 #include "imageio/PngFixture.h"
-#include "imageio/ScratchFiles.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
 
 using testing::PngSpec;
-using testing::ScratchDir;
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadFile;
+using test::ScratchFolder;
+using test::WriteFile;
 
 std::string PgmBytes(const std::string& header, const std::vector<int>& samples, bool wide) {
   std::string bytes = header;
@@ -62,7 +59,7 @@ TEST(ImageFileTest, ReadsEveryPngColourTypeAsGray) {
        {10, 29.07f, 76.245f}},
       {"two rows", {PNG_COLOR_TYPE_GRAY, 8, 2, 2, {1, 2, 3, 4}, {}, {}}, 8, {1, 2, 3, 4}},
   };
-  ScratchDir dir;
+  const ScratchFolder dir;
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("case.png");
@@ -94,10 +91,10 @@ TEST(ImageFileTest, ReadsPgmOfAnyMaxval) {
       {"sample byte equal to a newline", PgmBytes("P5\n2 1\n255\n", {10, 13}, false), 2, 1, 8, 255,
        {10, 13}},
   };
-  ScratchDir dir;
+  const ScratchFolder dir;
   for (const PgmCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(dir.File("case.pgm"), c.bytes);
+    WriteFile(dir.File("case.pgm"), c.bytes);
     const GrayImage image = ReadImage(dir.File("case.pgm"));
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
@@ -113,7 +110,7 @@ TEST(ImageFileTest, EightBitWritersClipRoundAndReadBack) {
   image.height = 2;
   image.samples = {-3.0f, 0.49f, 0.5f, 254.5f, 300.0f, 17.0f, 127.5f, 1e9f, std::nanf(""), 1.5f};
   const std::vector<float> expected = {0, 0, 1, 255, 255, 17, 128, 255, 0, 2};
-  ScratchDir dir;
+  const ScratchFolder dir;
   for (const char* name : {"out.png", "out.pgm", "OUT.PNG"}) {
     SCOPED_TRACE(name);
     WriteImage8(dir.File(name), image);
@@ -123,7 +120,7 @@ TEST(ImageFileTest, EightBitWritersClipRoundAndReadBack) {
     EXPECT_EQ(back.bitDepth, 8);
     EXPECT_EQ(back.samples, expected);
   }
-  const std::string pgm = testing::ReadText(dir.File("out.pgm"));
+  const std::string pgm = ReadFile(dir.File("out.pgm"));
   EXPECT_EQ(pgm.substr(0, 11), "P5\n5 2\n255\n");
   EXPECT_EQ(pgm.size(), 11u + 10u);
 }
@@ -146,10 +143,10 @@ TEST(ImageFileTest, ScalesDeepSamplesToTheByteRange) {
 }
 
 TEST(ImageFileTest, RejectsBrokenFilesNamingThem) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   ASSERT_TRUE(testing::WritePngFixture(
       dir.File("good.png"), {PNG_COLOR_TYPE_GRAY, 8, 64, 64, std::vector<png_byte>(64 * 64, 7), {}, {}}));
-  const std::string png = testing::ReadText(dir.File("good.png"));
+  const std::string png = ReadFile(dir.File("good.png"));
   struct BrokenCase {
     const char* file;
     std::optional<std::string> bytes;  // none: the file does not exist
@@ -173,7 +170,7 @@ TEST(ImageFileTest, RejectsBrokenFilesNamingThem) {
   for (const BrokenCase& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = dir.File(c.file);
-    if (c.bytes) WriteBytes(path, *c.bytes);
+    if (c.bytes) WriteFile(path, *c.bytes);
     try {
       ReadImage(path);
       ADD_FAILURE() << "no error";
@@ -190,7 +187,7 @@ TEST(ImageFileTest, RejectsUnknownOutputTypes) {
   image.width = 1;
   image.height = 1;
   image.samples = {0};
-  ScratchDir dir;
+  const ScratchFolder dir;
   for (const char* name : {"out.jpg", "out", "dir.png/out"}) {
     SCOPED_TRACE(name);
     EXPECT_THROW(WriteImage8(dir.File(name), image), QuarloError);

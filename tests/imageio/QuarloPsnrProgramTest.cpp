@@ -3,63 +3,80 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "imageio/ImageFile.h"
-#include "imageio/ScratchFiles.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
 
-using testing::RunProgram;
-using testing::ScratchDir;
+using test::ProgramRun;
+using test::ScratchFolder;
 
-void WriteGray(const std::string& path, int width, int height, std::vector<float> samples) {
-  GrayImage image;
-  image.width = width;
-  image.height = height;
-  image.samples = std::move(samples);
-  WriteImage8(path, image);
-}
+// What one run of the program must give: exit status and both streams, exact.
+struct Expected {
+  const char* arguments;
+  int status;
+  std::string out;
+  std::string err;
+};
 
-TEST(QuarloPsnrProgramTest, UsageErrorsExitTwo) {
-  ScratchDir dir;
-  for (const char* arguments : {"", "a.png", "a.png b.png c.png", "-x a.png"}) {
-    SCOPED_TRACE(arguments);
-    const auto result = RunProgram(dir, "quarlo-psnr", arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "quarlo-psnr: expected two image files\n"
-              "usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n");
+// Runs in a folder that holds a.png, a 2 x 2 black image.
+class QuarloPsnrProgramTest : public testing::Test {
+ protected:
+  QuarloPsnrProgramTest() { WriteGray("a.png", 2, 2, {0, 0, 0, 0}); }
+
+  void WriteGray(const std::string& name, int width, int height, std::vector<float> samples) const {
+    GrayImage image;
+    image.width = width;
+    image.height = height;
+    image.samples = std::move(samples);
+    WriteImage8(dir.File(name), image);
   }
-  const auto help = RunProgram(dir, "quarlo-psnr", "--help");
-  EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out, "usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n");
+
+  void ExpectRuns(const std::vector<Expected>& runs) const {
+    for (const Expected& e : runs) {
+      SCOPED_TRACE(e.arguments);
+      const ProgramRun run = test::RunProgram("quarlo-psnr", test::Words(e.arguments), dir.Path());
+      EXPECT_EQ(run.status, e.status);
+      EXPECT_EQ(run.out, e.out);
+      EXPECT_EQ(run.err, e.err);
+    }
+  }
+
+  const ScratchFolder dir;
+};
+
+const std::string kUsage = "usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n";
+
+TEST_F(QuarloPsnrProgramTest, UsageErrorsExitTwo) {
+  const std::string refused = "quarlo-psnr: expected two image files\n" + kUsage;
+  ExpectRuns({
+      {"", 2, "", refused},
+      {"a.png", 2, "", refused},
+      {"a.png b.png c.png", 2, "", refused},
+      {"-x a.png", 2, "", refused},
+      {"--help", 0, kUsage, ""},
+  });
 }
 
-TEST(QuarloPsnrProgramTest, ComparesPngWithPgm) {
-  ScratchDir dir;
-  WriteGray(dir.File("a.png"), 2, 2, {0, 0, 0, 0});
-  WriteGray(dir.File("b.pgm"), 2, 2, {0, 0, 0, 10});
-  const auto result = RunProgram(dir, "quarlo-psnr", "a.png b.pgm");
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, "PSNR 34.1514 dB, MSE 25.0000, max error 10\n");
-  EXPECT_EQ(result.err, "");
-  const auto same = RunProgram(dir, "quarlo-psnr", "a.png a.png");
-  EXPECT_EQ(same.out, "PSNR inf dB, MSE 0.0000, max error 0\n");
+TEST_F(QuarloPsnrProgramTest, ComparesPngWithPgm) {
+  WriteGray("b.pgm", 2, 2, {0, 0, 0, 10});
+  ExpectRuns({
+      {"a.png b.pgm", 0, "PSNR 34.1514 dB, MSE 25.0000, max error 10\n", ""},
+      {"a.png a.png", 0, "PSNR inf dB, MSE 0.0000, max error 0\n", ""},
+  });
 }
 
-TEST(QuarloPsnrProgramTest, FailuresExitOneWithOneLine) {
-  ScratchDir dir;
-  WriteGray(dir.File("a.png"), 2, 2, {0, 0, 0, 0});
-  WriteGray(dir.File("wide.png"), 4, 1, {0, 0, 0, 0});
-  const auto mismatch = RunProgram(dir, "quarlo-psnr", "a.png wide.png");
-  EXPECT_EQ(mismatch.exitCode, 1);
-  EXPECT_EQ(mismatch.out, "");
-  EXPECT_EQ(mismatch.err, "quarlo-psnr: images differ in size: 2x2 and 4x1\n");
-  const auto missing = RunProgram(dir, "quarlo-psnr", "a.png none.png");
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.err, "quarlo-psnr: none.png: cannot open the image\n");
+TEST_F(QuarloPsnrProgramTest, FailuresExitOneWithOneLine) {
+  WriteGray("wide.png", 4, 1, {0, 0, 0, 0});
+  ExpectRuns({
+      {"a.png wide.png", 1, "", "quarlo-psnr: images differ in size: 2x2 and 4x1\n"},
+      {"a.png none.png", 1, "", "quarlo-psnr: none.png: cannot open the image\n"},
+  });
 }
 
 }  // namespace

@@ -3,31 +3,31 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
-#include "imageio/ScratchFiles.h"
+#include "support/FileBytes.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo {
 namespace {
 
-using testing::ScratchDir;
+using test::ScratchFolder;
 
 TEST(PyramidFileTest, WritesLittleEndianFloatsAndReadsThemBack) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   const std::string path = dir.File("inp.dat");
   const std::vector<float> values = {1.0f, -2.5f, 0.0f, 1e-3f};
   WritePyramidFile(path, values);
-  const std::string bytes = testing::ReadText(path);
+  const std::string bytes = test::ReadFile(path);
   ASSERT_EQ(bytes.size(), 16u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x00\x00\x80\x3f\x00\x00\x20\xc0", 8));
   EXPECT_EQ(ReadPyramidFile(path, 4), values);
 }
 
 TEST(PyramidFileTest, LargeFilesCrossTheChunkSize) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   std::vector<float> values(40000);
   for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) * 0.25f - 7.0f;
   WritePyramidFile(dir.File("big.dat"), values);
@@ -35,7 +35,7 @@ TEST(PyramidFileTest, LargeFilesCrossTheChunkSize) {
 }
 
 TEST(PyramidFileTest, RejectsMissingFilesAndWrongSizes) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   const std::string path = dir.File("dec.dat");
   WritePyramidFile(path, std::vector<float>(6, 1.0f));
   struct Case {

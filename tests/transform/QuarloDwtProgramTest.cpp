@@ -4,21 +4,27 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "imageio/ImageDifference.h"
 #include "imageio/ImageFile.h"
-#include "imageio/ScratchFiles.h"
+#include "support/FileBytes.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 #include "transform/PyramidFile.h"
 
 namespace quarlo {
 namespace {
 
-using testing::ReadText;
-using testing::RunProgram;
-using testing::ScratchDir;
+using test::ProgramRun;
+using test::ReadFile;
+using test::RunProgram;
+using test::ScratchFolder;
+
+ProgramRun RunDwt(const ScratchFolder& dir, const std::string& arguments) {
+  return RunProgram("quarlo-dwt", test::Words(arguments), dir.Path());
+}
 
 const std::string kUsage =
     "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)\n"
@@ -60,53 +66,52 @@ TEST(QuarloDwtProgramTest, UsageErrorsExitTwoWithTheUsage) {
       {"inverse dec.dat --size 8by8 -o out.png", "size '8by8' is not WxH"},
       {"inverse dec.dat --size 8x -o out.png", "height '' is not a number"},
   };
-  ScratchDir dir;
+  const ScratchFolder dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const auto result = RunProgram(dir, "quarlo-dwt", c.arguments);
-    EXPECT_EQ(result.exitCode, 2);
+    const auto result = RunDwt(dir, c.arguments);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("quarlo-dwt: ") + c.problem + "\n" + kUsage);
   }
-  const auto help = RunProgram(dir, "quarlo-dwt", "--help");
-  EXPECT_EQ(help.exitCode, 0);
+  const auto help = RunDwt(dir, "--help");
+  EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, kUsage);
 }
 
 TEST(QuarloDwtProgramTest, ForwardThenInverseRestoresTheImage) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   const GrayImage original = WriteTestImage(dir.File("in.pgm"));
   // 0.5 bpp of 100 x 37 is 231 bytes; padded to multiples of 2^(3+1).
-  const auto forward = RunProgram(dir, "quarlo-dwt", "forward in.pgm -o run --levels 3 --bpp 0.5");
-  EXPECT_EQ(forward.exitCode, 0) << forward.err;
+  const auto forward = RunDwt(dir, "forward in.pgm -o run --levels 3 --bpp 0.5");
+  EXPECT_EQ(forward.status, 0) << forward.err;
   EXPECT_EQ(forward.out,
             "100x37 8-bit image, 3 levels, padded to 112x48 (+12 columns, +11 rows, mirrored); "
             "comp.dat at most 231 bytes: budget 211\n");
   EXPECT_EQ(forward.err, "");
-  EXPECT_EQ(ReadText(dir.File("run/param.asc")), "112 48 3 211\n");
+  EXPECT_EQ(ReadFile(dir.File("run/param.asc")), "112 48 3 211\n");
   EXPECT_EQ(std::filesystem::file_size(dir.File("run/inp.dat")), 112u * 48u * 4u);
 
-  const auto inverse =
-      RunProgram(dir, "quarlo-dwt", "inverse run/inp.dat --size 100x37 --levels 3 -o back.png");
-  EXPECT_EQ(inverse.exitCode, 0) << inverse.err;
+  const auto inverse = RunDwt(dir, "inverse run/inp.dat --size 100x37 --levels 3 -o back.png");
+  EXPECT_EQ(inverse.status, 0) << inverse.err;
   EXPECT_EQ(inverse.out, "100x37 image from 112x48 coefficients, 3 levels\n");
   const ImageDifference d = CompareImages(original, ReadImage(dir.File("back.png")));
   EXPECT_EQ(d.maxError, 0.0);
 }
 
 TEST(QuarloDwtProgramTest, BytesOptionAndDefaultLevels) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   WriteTestImage(dir.File("in.png"));
-  const auto forward = RunProgram(dir, "quarlo-dwt", "forward in.png --bytes 500");
-  EXPECT_EQ(forward.exitCode, 0) << forward.err;
+  const auto forward = RunDwt(dir, "forward in.png --bytes 500");
+  EXPECT_EQ(forward.status, 0) << forward.err;
   EXPECT_EQ(forward.out,
             "100x37 8-bit image, 5 levels, padded to 128x64 (+28 columns, +27 rows, mirrored); "
             "comp.dat at most 500 bytes: budget 480\n");
-  EXPECT_EQ(ReadText(dir.File("param.asc")), "128 64 5 480\n");
+  EXPECT_EQ(ReadFile(dir.File("param.asc")), "128 64 5 480\n");
 }
 
 TEST(QuarloDwtProgramTest, DeepImagesAreCodedOnTheByteScale) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   // 16-bit samples v x 257 are v on the 8-bit scale: the round trip gives v.
   std::string pgm = "P5 3 2 65535\n";
   const int bytes[6] = {0, 10, 100, 128, 200, 255};
@@ -114,23 +119,21 @@ TEST(QuarloDwtProgramTest, DeepImagesAreCodedOnTheByteScale) {
     pgm.push_back(static_cast<char>((v * 257) >> 8));
     pgm.push_back(static_cast<char>((v * 257) & 0xff));
   }
-  std::ofstream(dir.File("deep.pgm"), std::ios::binary) << pgm;
-  const auto forward = RunProgram(dir, "quarlo-dwt", "forward deep.pgm --levels 1 --bytes 18");
-  EXPECT_EQ(forward.exitCode, 0) << forward.err;
+  dir.Write("deep.pgm", pgm);
+  const auto forward = RunDwt(dir, "forward deep.pgm --levels 1 --bytes 18");
+  EXPECT_EQ(forward.status, 0) << forward.err;
   EXPECT_EQ(forward.out,
             "3x2 16-bit image, 1 levels, padded to 4x4 (+1 columns, +2 rows, mirrored); "
             "comp.dat at most 18 bytes: budget 0\n");
-  ASSERT_EQ(RunProgram(dir, "quarlo-dwt", "inverse inp.dat --size 3x2 --levels 1 -o back.pgm")
-                .exitCode,
-            0);
+  ASSERT_EQ(RunDwt(dir, "inverse inp.dat --size 3x2 --levels 1 -o back.pgm").status, 0);
   EXPECT_EQ(ReadImage(dir.File("back.pgm")).samples,
             (std::vector<float>{0, 10, 100, 128, 200, 255}));
 }
 
 TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
-  ScratchDir dir;
+  const ScratchFolder dir;
   WriteTestImage(dir.File("in.pgm"));
-  ASSERT_EQ(RunProgram(dir, "quarlo-dwt", "forward in.pgm --bytes 1000").exitCode, 0);
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm --bytes 1000").status, 0);
   std::vector<float> withNan(16, 0.0f);
   withNan[6] = std::nanf("");
   WritePyramidFile(dir.File("nan.dat"), withNan);
@@ -155,8 +158,8 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const auto result = RunProgram(dir, "quarlo-dwt", c.arguments);
-    EXPECT_EQ(result.exitCode, 1);
+    const auto result = RunDwt(dir, c.arguments);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, std::string("quarlo-dwt: ") + c.message + "\n");
   }
@@ -167,14 +170,13 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
 TEST(QuarloDwtProgramTest, EncoderFilesFitTheRequestedRate) {
   if (!std::filesystem::exists(QUARLO_BIN_DIR "/quarlo")) GTEST_SKIP() << "quarlo is not built";
   const std::string sample = QUARLO_TEST_DATA "/../../examples/astronaut.png";
-  ScratchDir dir;
+  const ScratchFolder dir;
   for (const double rate : {0.125, 0.25, 0.5, 1.0, 2.0}) {
     SCOPED_TRACE(rate);
-    const auto forward = RunProgram(dir, "quarlo-dwt",
-                                    "forward '" + sample + "' --bpp " + std::to_string(rate));
-    ASSERT_EQ(forward.exitCode, 0) << forward.err;
-    const auto encode = RunProgram(dir, "quarlo", "");
-    ASSERT_EQ(encode.exitCode, 0) << encode.err;
+    const auto forward = RunProgram("quarlo-dwt", {"forward", sample, "--bpp", std::to_string(rate)}, dir.Path());
+    ASSERT_EQ(forward.status, 0) << forward.err;
+    const auto encode = RunProgram("quarlo", {}, dir.Path());
+    ASSERT_EQ(encode.status, 0) << encode.err;
     const auto limit = static_cast<std::uintmax_t>(rate * 512 * 512 / 8);
     const std::uintmax_t size = std::filesystem::file_size(dir.File("comp.dat"));
     EXPECT_LE(size, limit);

@@ -13,32 +13,17 @@
 namespace quarlo {
 namespace {
 
-using test::CoderRun;
+using test::ExpectScriptedRun;
 using test::MakeFrame;
-using test::ModelSet;
-using test::ReplayScript;
+using test::PyramidImage;
 using test::RunCoder;
-using test::StreamState;
-using test::TestImage;
+using test::ScriptCase;
+using test::ZtCoder;
 
-struct Placed {
-  int x, y;  // image coordinates (pyramid layout)
-  float value;
-};
-
-struct ScriptCase {
-  const char* name;
-  int width, height, levels;
-  std::vector<Placed> values;
-  std::string script;  // "*" is the finest-level adjustment of D0..D3
-  bool wholeRun;       // else only the passes the script ends with "|"
-};
-
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
-
-// Worked by hand. In a 4 x 4, L = 1 frame level 0 is the 2 x 2 approximation
-// and level 1 is scanned as its cleared quadrant (0..1, 0..1), then band 1
-// (2, 0) (3, 0) (2, 1) (3, 1), band 2 (0, 2) (1, 2) (0, 3) (1, 3) and band 3.
+// Worked by hand; "*" is the finest-level adjustment of D0..D3. In a 4 x 4,
+// L = 1 frame level 0 is the 2 x 2 approximation and level 1 is scanned as
+// its cleared quadrant (0..1, 0..1), then band 1 (2, 0) (3, 0) (2, 1) (3, 1),
+// band 2 (0, 2) (1, 2) (0, 3) (1, 3) and band 3.
 const ScriptCase kScripts[] = {
     // Each level-0 cell a root coded 0 with D3; everything finer is inside a
     // zero tree; one pass.
@@ -70,33 +55,15 @@ const ScriptCase kScripts[] = {
 
 class ZeroTreeScript : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(ZeroTreeScript, CodesTheWorkedSymbols) {
-  const ScriptCase& c = GetParam();
-  TestImage image(c.width, c.height, c.levels);
-  for (const Placed& p : c.values) image.At(p.x, p.y) = p.value;
-  const auto frame = MakeFrame(image);
-  CZeroTreeEnc coder(c.width, c.height, c.levels);
-  coder.LoadFrame(*frame);
-  const int headerBits = 21;
-  const CoderRun run = RunCoder(coder, 1 << 20, headerBits);
-  const std::vector<StreamState> expected = ReplayScript(ModelSet::kZeroTree, c.script, headerBits);
-  const size_t passes = expected.size() - 1;
-  ASSERT_GE(run.passes.size(), passes);
-  for (size_t i = 0; i < passes; ++i) EXPECT_EQ(run.passes[i], expected[i]) << "after pass " << i;
-  if (c.wholeRun) {
-    EXPECT_EQ(run.passes.size(), passes);
-    EXPECT_EQ(run.end, expected.back());
-  }
-}
+TEST_P(ZeroTreeScript, CodesTheWorkedSymbols) { ExpectScriptedRun(ZtCoder::kZeroTree, GetParam(), 21); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ZeroTreeScript, testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<ScriptCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ZeroTreeScript, testing::ValuesIn(kScripts), test::CaseName);
 
 // What the worked frame leaves behind: the three coefficients that became
 // significant, in coding order, with what is left to refine, and their
 // values consumed.
 TEST(CZeroTreeEnc, SignificantListAndConsumedValues) {
-  TestImage image(4, 4, 1);
+  PyramidImage image(4, 4, 1);
   image.At(2, 0) = 4.0f;
   image.At(0, 2) = -4.0f;
   image.At(2, 2) = 3.99f;

@@ -17,7 +17,7 @@ namespace quarlo {
 namespace {
 
 using test::MakeFrame;
-using test::TestImage;
+using test::PyramidImage;
 
 // Every cell of level i outside its top-left quadrant, and every cell of
 // level 0, holds the image value at the same coordinates; the top-left
@@ -34,7 +34,7 @@ TEST(CZeroTreeLoad, PyramidLevelsAndClearedQuadrants) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " L=" << c.levels);
-    TestImage image(c.width, c.height, c.levels);
+    PyramidImage image(c.width, c.height, c.levels);
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) image.At(x, y) = static_cast<float>(1 + x + y * c.width);
     }
@@ -65,7 +65,7 @@ TEST(CZeroTreeLoad, InitialThreshold) {
       {0.0f, 1}, {0.7f, 1}, {7.6f, 4}, {8.0f, 8}, {1000.0f, 512}, {1024.0f, 1024}, {1023.9f, 512}, {-1024.0f, 1024},
   };
   for (const auto& [value, threshold] : cases) {
-    TestImage image(8, 8, 2);
+    PyramidImage image(8, 8, 2);
     image.At(5, 6) = value;  // a detail band of the finest frame level
     CZeroTree tree(8, 8, 2);
     EXPECT_EQ(tree.threshold, 0);
@@ -78,13 +78,13 @@ TEST(CZeroTreeLoad, RejectsWhatTheThresholdCannotTake) {
   const float cases[] = {2147483648.0f, std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN()};
   for (const float value : cases) {
-    TestImage image(8, 8, 2);
+    PyramidImage image(8, 8, 2);
     image.At(0, 0) = value;  // the first element MaxMagnitude looks at
     CZeroTree tree(8, 8, 2);
     EXPECT_THROW(tree.LoadFrame(*MakeFrame(image)), QuarloError) << value;
   }
   // The largest float below 2^31 is still fine.
-  TestImage image(8, 8, 2);
+  PyramidImage image(8, 8, 2);
   image.At(0, 0) = std::nextafter(2147483648.0f, 0.0f);
   CZeroTree tree(8, 8, 2);
   tree.LoadFrame(*MakeFrame(image));
@@ -92,7 +92,7 @@ TEST(CZeroTreeLoad, RejectsWhatTheThresholdCannotTake) {
 }
 
 TEST(CZeroTreeLoad, RejectsMismatchedGeometry) {
-  const auto frame = MakeFrame(TestImage(16, 16, 2));
+  const auto frame = MakeFrame(PyramidImage(16, 16, 2));
   CZeroTree fewerLevels(16, 16, 1);
   EXPECT_THROW(fewerLevels.LoadFrame(*frame), QuarloError);
   CZeroTree wider(32, 16, 2);

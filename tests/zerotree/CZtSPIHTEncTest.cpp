@@ -15,35 +15,14 @@ namespace quarlo {
 namespace {
 
 using test::CoderRun;
+using test::ExpectScriptedRun;
+using test::ImageWith;
 using test::MakeFrame;
-using test::ModelSet;
+using test::PyramidImage;
 using test::ReplayScript;
 using test::RunCoder;
-using test::StreamState;
-using test::TestImage;
-
-struct Placed {
-  int x, y;  // image coordinates (pyramid layout)
-  float value;
-};
-
-TestImage Image(int width, int height, int levels, const std::vector<Placed>& values) {
-  TestImage image(width, height, levels);
-  for (const Placed& p : values) image.At(p.x, p.y) = p.value;
-  return image;
-}
-
-struct ScriptCase {
-  const char* name;
-  int width, height, levels;
-  std::vector<Placed> values;
-  // The symbols of the first passes (each ending in "|"), or of the whole
-  // run when wholeRun is set.
-  std::string script;
-  bool wholeRun;
-};
-
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+using test::ScriptCase;
+using test::ZtCoder;
 
 // Each row is worked out by hand from the coding rules; "S:0x4" is symbol 0
 // of model S four times, "|" the end of a pass pair.
@@ -72,28 +51,12 @@ const ScriptCase kScripts[] = {
 
 class SpihtScript : public testing::TestWithParam<ScriptCase> {};
 
-TEST_P(SpihtScript, CodesTheWorkedSymbols) {
-  const ScriptCase& c = GetParam();
-  const auto frame = MakeFrame(Image(c.width, c.height, c.levels, c.values));
-  CZtSPIHTEnc coder(c.width, c.height, c.levels);
-  coder.LoadFrame(*frame);
-  const int headerBits = 13;
-  const CoderRun run = RunCoder(coder, 1 << 20, headerBits);
-  const std::vector<StreamState> expected = ReplayScript(ModelSet::kSpiht, c.script, headerBits);
-  const size_t passes = expected.size() - 1;  // the last state is the script's end
-  ASSERT_GE(run.passes.size(), passes);
-  for (size_t i = 0; i < passes; ++i) EXPECT_EQ(run.passes[i], expected[i]) << "after pass " << i;
-  if (c.wholeRun) {
-    EXPECT_EQ(run.passes.size(), passes);
-    EXPECT_EQ(run.end, expected.back());
-  }
-}
+TEST_P(SpihtScript, CodesTheWorkedSymbols) { ExpectScriptedRun(ZtCoder::kSpiht, GetParam(), 13); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpihtScript, testing::ValuesIn(kScripts),
-                         [](const testing::TestParamInfo<ScriptCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SpihtScript, testing::ValuesIn(kScripts), test::CaseName);
 
 TEST(CZtSPIHTEnc, RefinementLeavesTheRestToRefine) {
-  const auto frame = MakeFrame(Image(4, 4, 1, {{1, 0, -5.2f}}));
+  const auto frame = MakeFrame(ImageWith(4, 4, 1, {{1, 0, -5.2f}}));
   CZtSPIHTEnc coder(4, 4, 1);
   coder.LoadFrame(*frame);
   std::vector<float> magnitudes;
@@ -111,7 +74,7 @@ TEST(CZtSPIHTEnc, RefinementLeavesTheRestToRefine) {
 // the children; the coder must then stop at once, the set still in lis as
 // type A, the children coded so far in lsp.
 TEST(CZtSPIHTEnc, BudgetStopInsideATypeASplit) {
-  TestImage image(8, 8, 1);
+  PyramidImage image(8, 8, 1);
   for (const auto& [x, y] : {std::pair{4, 0}, {5, 0}, {4, 1}, {5, 1}}) image.At(x, y) = 9.0f;
   const auto frame = MakeFrame(image);
   int stops = 0;
@@ -125,7 +88,7 @@ TEST(CZtSPIHTEnc, BudgetStopInsideATypeASplit) {
       ++stops;
       SCOPED_TRACE(testing::Message() << "header " << headerBits << " budget " << budget);
       const std::string script = "S:0x16 A:0x4 A:1 S:1x" + std::to_string(coded);
-      EXPECT_EQ(run.end, ReplayScript(ModelSet::kSpiht, script, headerBits).back());
+      EXPECT_EQ(run.end, ReplayScript(ZtCoder::kSpiht, script, headerBits).back());
       EXPECT_TRUE(run.passes.empty());
       for (uint32_t k = 0; k < coded; ++k) {
         EXPECT_EQ(coder.lsp[k].col, 4 + static_cast<int>(k % 2));

@@ -9,30 +9,19 @@
 
 #include "bitio/COutBitBuffer.h"
 #include "zerotree/CZeroTreeEnc.h"
-#include "zerotree/CZtSPIHTEnc.h"
 #include "zerotree/ZtTestSupport.h"
 
 namespace quarlo {
 namespace {
 
 using test::CodeHeader;
+using test::LoadedCoder;
 using test::MakeFrame;
 using test::RandomImage;
 using test::RunCoder;
+using test::ZtCoder;
 
-enum class Kind { kZeroTree, kSpiht };
-const Kind kKinds[] = {Kind::kZeroTree, Kind::kSpiht};
-
-std::unique_ptr<CZeroTreeEnc> LoadedCoder(Kind kind, const CFrameDWT& frame) {
-  std::unique_ptr<CZeroTreeEnc> coder;
-  if (kind == Kind::kSpiht) {
-    coder = std::make_unique<CZtSPIHTEnc>(frame.width, frame.height, static_cast<int>(frame.GetLevelCount()));
-  } else {
-    coder = std::make_unique<CZeroTreeEnc>(frame.width, frame.height, static_cast<int>(frame.GetLevelCount()));
-  }
-  coder->LoadFrame(frame);
-  return coder;
-}
+const ZtCoder kKinds[] = {ZtCoder::kZeroTree, ZtCoder::kSpiht};
 
 // With 40 header bits the coefficient data starts at byte 5 (42 bits used).
 TEST(ZtBudget, NoBudgetCodesNothingAndNegativeBudgetsWrap) {
@@ -44,16 +33,16 @@ TEST(ZtBudget, NoBudgetCodesNothingAndNegativeBudgetsWrap) {
   } cases[] = {
       {0, 0, true}, {0, 40, true}, {-5, 40, true}, {-6, 40, false}, {-1, 0, false}, {INT32_MIN, 40, false},
   };
-  for (const Kind kind : kKinds) {
+  for (const ZtCoder kind : kKinds) {
     const test::CoderRun full = RunCoder(*LoadedCoder(kind, *frame), 1 << 30, 40);
     for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << (kind == Kind::kSpiht ? "SPIHT" : "zero-tree") << " budget " << c.budget
+      SCOPED_TRACE(testing::Message() << (kind == ZtCoder::kSpiht ? "SPIHT" : "zero-tree") << " budget " << c.budget
                                       << " header " << c.headerBits);
       const test::CoderRun run = RunCoder(*LoadedCoder(kind, *frame), c.budget, c.headerBits);
       if (c.nothing) {
         EXPECT_EQ(run.result, 0);
         EXPECT_TRUE(run.passes.empty());
-        EXPECT_EQ(run.end, test::ReplayScript(test::ModelSet::kSpiht, "", c.headerBits).back());
+        EXPECT_EQ(run.end, test::ReplayScript(ZtCoder::kSpiht, "", c.headerBits).back());
       } else if (c.headerBits == 40) {
         EXPECT_EQ(run.end, full.end);
         EXPECT_EQ(run.result, full.result);
@@ -71,7 +60,7 @@ struct BudgetRun {
   int32_t result;
 };
 
-BudgetRun RunWithBudget(Kind kind, const CFrameDWT& frame, int32_t budget, int headerBits) {
+BudgetRun RunWithBudget(ZtCoder kind, const CFrameDWT& frame, int32_t budget, int headerBits) {
   const auto coder = LoadedCoder(kind, frame);
   COutBitBuffer sink;
   ArithEncoder encoder(sink);
@@ -91,8 +80,8 @@ TEST(ZtBudget, SweepStopsWithinOneSymbolAndStreamsNest) {
   const int headerBits = 45;
   const uint32_t startBytes = (headerBits + 2) / 8;
   const auto frame = MakeFrame(RandomImage(32, 32, 3, 5, 9));
-  for (const Kind kind : kKinds) {
-    SCOPED_TRACE(kind == Kind::kSpiht ? "SPIHT" : "zero-tree");
+  for (const ZtCoder kind : kKinds) {
+    SCOPED_TRACE(kind == ZtCoder::kSpiht ? "SPIHT" : "zero-tree");
     const BudgetRun full = RunWithBudget(kind, *frame, 1 << 30, headerBits);
     const int32_t fullBytes = full.result;
     ASSERT_GT(fullBytes, 200);

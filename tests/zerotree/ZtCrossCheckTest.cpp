@@ -10,25 +10,24 @@
 #include <vector>
 
 #include "zerotree/CZeroTreeEnc.h"
-#include "zerotree/CZtSPIHTEnc.h"
 #include "zerotree/ZtTestSupport.h"
 
 namespace quarlo {
 namespace {
 
+using test::LoadedCoder;
 using test::MakeFrame;
 using test::PyramidValues;
 using test::RandomImage;
+using test::ZtCoder;
 
 using Position = std::tuple<int, int, int>;  // level, col, row
 
-enum class Kind { kZeroTree, kSpiht };
-
 // Significance as each coder defines it: the SPIHT coder rounds the
 // magnitude, the embedded zero-tree coder compares it as it is.
-bool Significant(Kind kind, float v, int32_t T) {
+bool Significant(ZtCoder kind, float v, int32_t T) {
   const double a = std::fabs(static_cast<double>(v));
-  return (kind == Kind::kSpiht ? std::floor(a + 0.5) : a) >= T;
+  return (kind == ZtCoder::kSpiht ? std::floor(a + 0.5) : a) >= T;
 }
 
 // What is left to refine of |v| after the passes down to T: the refinement at
@@ -46,17 +45,11 @@ struct Geometry {
   int width, height, levels;
 };
 
-void CheckCoder(Kind kind, const Geometry& g, uint32_t seed) {
-  SCOPED_TRACE(testing::Message() << (kind == Kind::kSpiht ? "SPIHT " : "zero-tree ") << g.width << " x " << g.height
+void CheckCoder(ZtCoder kind, const Geometry& g, uint32_t seed) {
+  SCOPED_TRACE(testing::Message() << (kind == ZtCoder::kSpiht ? "SPIHT " : "zero-tree ") << g.width << " x " << g.height
                                   << " L=" << g.levels << " seed " << seed);
   const auto frame = MakeFrame(RandomImage(g.width, g.height, g.levels, seed, 8));
-  std::unique_ptr<CZeroTreeEnc> coder;
-  if (kind == Kind::kSpiht) {
-    coder = std::make_unique<CZtSPIHTEnc>(g.width, g.height, g.levels);
-  } else {
-    coder = std::make_unique<CZeroTreeEnc>(g.width, g.height, g.levels);
-  }
-  coder->LoadFrame(*frame);
+  const std::unique_ptr<CZeroTreeEnc> coder = LoadedCoder(kind, *frame);
   const std::vector<std::vector<float>> original = PyramidValues(*coder);
   const auto valueAt = [&](int l, int col, int row) {
     return original[l][static_cast<size_t>(row) * coder->pyramid.Level(l).width + col];
@@ -104,7 +97,7 @@ void CheckCoder(Kind kind, const Geometry& g, uint32_t seed) {
   // SPIHT leaves the pyramid alone; the zero-tree coder clears exactly the
   // coefficients it coded as significant.
   std::vector<std::vector<float>> expectedValues = original;
-  if (kind == Kind::kZeroTree) {
+  if (kind == ZtCoder::kZeroTree) {
     for (uint32_t i = 0; i < coder->lsp.Count(); ++i) {
       const ZtSigEntry& e = coder->lsp[i];
       expectedValues[e.level][static_cast<size_t>(e.row) * coder->pyramid.Level(e.level).width + e.col] = 0.0f;
@@ -117,8 +110,8 @@ TEST(ZtCrossCheck, SignificanceAndRefinementPassByPass) {
   const Geometry geometries[] = {{16, 16, 1}, {32, 32, 3}, {64, 32, 2}, {32, 64, 4}};
   for (const Geometry& g : geometries) {
     for (uint32_t seed = 1; seed <= 3; ++seed) {
-      CheckCoder(Kind::kSpiht, g, seed);
-      CheckCoder(Kind::kZeroTree, g, seed);
+      CheckCoder(ZtCoder::kSpiht, g, seed);
+      CheckCoder(ZtCoder::kZeroTree, g, seed);
     }
   }
 }

@@ -1,30 +1,19 @@
 // Helpers for the zero-tree coder tests.
 #include "zerotree/ZtTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
-#include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "entropy/CBasicEncoder.h"
+#include "zerotree/CZtSPIHTEnc.h"
 
 namespace quarlo::test {
-
-std::unique_ptr<CFrameDWT> MakeFrame(const TestImage& image) {
-  auto frame = std::make_unique<CFrameDWT>(image.width, image.height, static_cast<unsigned>(image.levels), 0.0f, 18);
-  std::vector<uint8_t> bytes;
-  bytes.reserve(image.values.size() * 4);
-  for (const float v : image.values) {
-    uint32_t u;
-    static_assert(sizeof u == sizeof v);
-    std::memcpy(&u, &v, sizeof u);
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(u >> (8 * b)));  // little-endian
-  }
-  frame->LoadCoefficients(bytes.data(), bytes.size());
-  return frame;
-}
 
 namespace {
 
@@ -38,8 +27,8 @@ bool InSaturationBand(double magnitude) {
 
 }  // namespace
 
-TestImage RandomImage(int width, int height, int levels, uint32_t seed, int maxExponent) {
-  TestImage image(width, height, levels);
+PyramidImage RandomImage(int width, int height, int levels, uint32_t seed, int maxExponent) {
+  PyramidImage image(width, height, levels);
   std::mt19937 engine(seed);
   const auto random = [&engine] { return static_cast<uint32_t>(engine()); };
   for (float& v : image.values) {
@@ -54,6 +43,12 @@ TestImage RandomImage(int width, int height, int levels, uint32_t seed, int maxE
   return image;
 }
 
+PyramidImage ImageWith(int width, int height, int levels, const std::vector<Placed>& values) {
+  PyramidImage image(width, height, levels);
+  for (const Placed& p : values) image.At(p.x, p.y) = p.value;
+  return image;
+}
+
 StreamState Snapshot(const BitRecorder& sink, const ArithEncoder& encoder) {
   return {sink.bits, encoder.Low(), encoder.High(), encoder.Pending()};
 }
@@ -62,14 +57,26 @@ void CodeHeader(ArithEncoder& encoder, int headerBits) {
   for (int i = 0; i < headerBits; ++i) encoder.EncodeBit((i & 1) == 0 ? 1 : 0);
 }
 
-std::vector<StreamState> ReplayScript(ModelSet set, const std::string& script, int headerBits) {
+std::unique_ptr<CZeroTreeEnc> LoadedCoder(ZtCoder kind, const CFrameDWT& frame) {
+  const int levels = static_cast<int>(frame.GetLevelCount());
+  std::unique_ptr<CZeroTreeEnc> coder;
+  if (kind == ZtCoder::kSpiht) {
+    coder = std::make_unique<CZtSPIHTEnc>(frame.width, frame.height, levels);
+  } else {
+    coder = std::make_unique<CZeroTreeEnc>(frame.width, frame.height, levels);
+  }
+  coder->LoadFrame(frame);
+  return coder;
+}
+
+std::vector<StreamState> ReplayScript(ZtCoder set, const std::string& script, int headerBits) {
   BitRecorder sink;
   ArithEncoder encoder(sink);
   CodeHeader(encoder, headerBits);
   std::map<std::string, std::unique_ptr<CBasicEncoder>> models;
   const auto add = [&](const std::string& name, int n) { models[name] = std::make_unique<CBasicEncoder>(encoder, n, 256); };
   add("R", 2);
-  if (set == ModelSet::kSpiht) {
+  if (set == ZtCoder::kSpiht) {
     add("S", 3);
     add("A", 2);
     add("B", 2);
@@ -121,6 +128,19 @@ CoderRun RunCoder(CZeroTreeEnc& coder, int32_t budget, int headerBits, const ZtP
   run.end = Snapshot(sink, encoder);
   run.bitsUsed = encoder.BitsUsed();
   return run;
+}
+
+void ExpectScriptedRun(ZtCoder kind, const ScriptCase& c, int headerBits) {
+  const auto frame = MakeFrame(ImageWith(c.width, c.height, c.levels, c.values));
+  const CoderRun run = RunCoder(*LoadedCoder(kind, *frame), 1 << 20, headerBits);
+  const std::vector<StreamState> expected = ReplayScript(kind, c.script, headerBits);
+  const size_t passes = expected.size() - 1;  // the last state is the script's end
+  ASSERT_GE(run.passes.size(), passes);
+  for (size_t i = 0; i < passes; ++i) EXPECT_EQ(run.passes[i], expected[i]) << "after pass " << i;
+  if (c.wholeRun) {
+    EXPECT_EQ(run.passes.size(), passes);
+    EXPECT_EQ(run.end, expected.back());
+  }
 }
 
 std::vector<std::vector<float>> PyramidValues(const CZeroTree& tree) {
