@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "bitio/COutBitBuffer.h"
 #include "decoder/ArithDecoder.h"
 #include "decoder/CBasicDecoder.h"
@@ -21,24 +22,10 @@ namespace {
 
 constexpr size_t kSymbols = size_t{1} << 20;
 
-// Rescale limit per alphabet, as the coders set it: 256 for the small
-// models, 256 per symbol for the run-length model.
-int LimitFor(int alphabet) { return alphabet > 4 ? alphabet * 256 : 256; }
-
-// A seeded stream skewed the way bit-plane symbols are: symbol k about half
-// as likely as symbol k - 1.
-std::vector<int> SkewedSymbols(int alphabet, size_t count) {
-  std::mt19937 random(static_cast<uint32_t>(alphabet) * 7919u);
-  std::geometric_distribution<int> draw(alphabet > 4 ? 0.05 : 0.5);
-  std::vector<int> symbols(count);
-  for (int& s : symbols) s = draw(random) % alphabet;
-  return symbols;
-}
-
 std::vector<uint8_t> EncodeSymbols(const std::vector<int>& symbols, int alphabet) {
   COutBitBuffer sink;
   ArithEncoder encoder(sink);
-  CBasicEncoder model(encoder, alphabet, LimitFor(alphabet));
+  CBasicEncoder model(encoder, alphabet, ModelLimit(alphabet));
   for (const int s : symbols) model.Encode(s);
   encoder.Flush();
   return sink.FinishPayload();
@@ -89,7 +76,7 @@ std::vector<uint8_t> PlainEncode(const std::vector<int>& symbols, int alphabet) 
       low = 2 * low;
       high = 2 * high + 1;
     }
-    if (total > LimitFor(alphabet)) {
+    if (total > ModelLimit(alphabet)) {
       total = 0;
       for (int& c : counts) total += (c -= c / 2);
     }
@@ -109,7 +96,7 @@ std::vector<uint8_t> PlainEncode(const std::vector<int>& symbols, int alphabet) 
 bool DecodesBack(const std::vector<uint8_t>& payload, const std::vector<int>& symbols, int alphabet) {
   CInBitStream bits{std::span<const uint8_t>(payload)};
   ArithDecoder decoder(bits);
-  CBasicDecoder model(decoder, alphabet, LimitFor(alphabet));
+  CBasicDecoder model(decoder, alphabet, ModelLimit(alphabet));
   for (const int s : symbols) {
     const int decoded = model.Decode();
     if (decoder.AmbiguousDecisions() != 0) return true;
@@ -120,7 +107,7 @@ bool DecodesBack(const std::vector<uint8_t>& payload, const std::vector<int>& sy
 
 void BM_ArithEncodeSymbols(benchmark::State& state) {
   const int alphabet = static_cast<int>(state.range(0));
-  const std::vector<int> symbols = SkewedSymbols(alphabet, kSymbols);
+  const std::vector<int> symbols = SkewedSymbols(alphabet, kSymbols, static_cast<uint32_t>(alphabet) * 7919u);
   const std::vector<uint8_t> reference = EncodeSymbols(symbols, alphabet);
   if (reference != PlainEncode(symbols, alphabet) || !DecodesBack(reference, symbols, alphabet)) {
     state.SkipWithError("the coded symbols differ from the plain coder's or do not decode back");

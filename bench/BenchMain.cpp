@@ -1,6 +1,7 @@
 // quarlo-bench: runs the micro-benchmarks, then prints the registered speed
 // ratios; exits 1 when a benchmark's output check failed.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,9 @@ using quarlo::BenchRatio;
 // the names of the benchmarks whose check failed.
 class RatioReporter final : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that a saved report is plain text.
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) {

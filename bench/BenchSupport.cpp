@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
 
 namespace quarlo {
 
@@ -36,6 +37,14 @@ std::vector<BenchRatio>& Ratios() {
 const CFrameDWT& ExampleFrame() {
   static const std::unique_ptr<CFrameDWT> frame = LoadExampleFrame();
   return *frame;
+}
+
+std::vector<int> SkewedSymbols(int alphabet, size_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::geometric_distribution<int> draw(alphabet > 4 ? 0.05 : 0.5);
+  std::vector<int> symbols(count);
+  for (int& s : symbols) s = draw(random) % alphabet;
+  return symbols;
 }
 
 bool RegisterBenchRatio(BenchRatio ratio) {

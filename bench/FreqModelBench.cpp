@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "entropy/CFreqModel.h"
 
 namespace quarlo {
@@ -14,25 +14,15 @@ namespace {
 
 constexpr size_t kOperations = size_t{1} << 20;
 
-int LimitFor(int alphabet) { return alphabet > 4 ? alphabet * 256 : 256; }
-
-std::vector<int> RandomSymbols(int alphabet) {
-  std::mt19937 random(static_cast<uint32_t>(alphabet) + 11u);
-  std::geometric_distribution<int> draw(alphabet > 4 ? 0.05 : 0.5);
-  std::vector<int> symbols(kOperations);
-  for (int& s : symbols) s = draw(random) % alphabet;
-  return symbols;
-}
-
 // The rule by hand over a flat count array: halve (rounding up) once the
 // total has passed the limit, then add.
 bool MatchesPlainCounts(const std::vector<int>& symbols, int alphabet) {
   CFreqModel model;
-  model.Init(alphabet, LimitFor(alphabet));
+  model.Init(alphabet, ModelLimit(alphabet));
   std::vector<int> counts(static_cast<size_t>(alphabet), 1);
   int total = alphabet;
   for (const int s : symbols) {
-    if (total > LimitFor(alphabet)) {
+    if (total > ModelLimit(alphabet)) {
       total = 0;
       for (int& c : counts) total += (c -= c / 2);
     }
@@ -51,14 +41,14 @@ bool MatchesPlainCounts(const std::vector<int>& symbols, int alphabet) {
 
 void BM_FreqModelUpdate(benchmark::State& state) {
   const int alphabet = static_cast<int>(state.range(0));
-  const std::vector<int> symbols = RandomSymbols(alphabet);
+  const std::vector<int> symbols = SkewedSymbols(alphabet, kOperations, static_cast<uint32_t>(alphabet) + 11u);
   if (!MatchesPlainCounts(symbols, alphabet)) {
     state.SkipWithError("the model's counts differ from the plain counts");
     return;
   }
   CFreqModel model;
   for (auto _ : state) {
-    model.Init(alphabet, LimitFor(alphabet));
+    model.Init(alphabet, ModelLimit(alphabet));
     for (const int s : symbols) model.AddWithRescale(1, s);
     benchmark::DoNotOptimize(model.total);
   }
@@ -70,13 +60,13 @@ BENCHMARK(BM_FreqModelUpdate)->Arg(2)->Arg(3)->Arg(4)->Arg(256)->Unit(benchmark:
 // same stream.
 void BM_FreqModelQuery(benchmark::State& state) {
   const int alphabet = static_cast<int>(state.range(0));
-  const std::vector<int> symbols = RandomSymbols(alphabet);
+  const std::vector<int> symbols = SkewedSymbols(alphabet, kOperations, static_cast<uint32_t>(alphabet) + 11u);
   if (!MatchesPlainCounts(symbols, alphabet)) {
     state.SkipWithError("the model's counts differ from the plain counts");
     return;
   }
   CFreqModel model;
-  model.Init(alphabet, LimitFor(alphabet));
+  model.Init(alphabet, ModelLimit(alphabet));
   for (const int s : symbols) model.AddWithRescale(1, s);
   for (auto _ : state) {
     int sum = 0;

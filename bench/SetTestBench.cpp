@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "BenchSupport.h"
 #include "zerotree/CZeroTree.h"
@@ -50,9 +50,9 @@ bool TestsAgree(const CZeroTree& tree, int32_t T) {
 }
 
 const CZeroTree& ExampleTree() {
-  static const CZeroTree* const tree = [] {
+  static const std::unique_ptr<CZeroTree> tree = [] {
     const CFrameDWT& frame = ExampleFrame();
-    auto* t = new CZeroTree(frame.width, frame.height, static_cast<int>(frame.GetLevelCount()));
+    auto t = std::make_unique<CZeroTree>(frame.width, frame.height, static_cast<int>(frame.GetLevelCount()));
     t->LoadFrame(frame);
     return t;
   }();

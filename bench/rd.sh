@@ -3,7 +3,7 @@
 # next to opj_compress (irreversible 9/7) at the same whole-file size.
 #
 #   bench/rd.sh [--build DIR] [--plot FILE] [--table FILE] [--kinds "1 0 6 7"]
-#               [--rates "0.125 0.25 0.5 1 2"] [--levels L] [--keep] [IMAGE...]
+#               [--rates "0.125 0.25 0.5 1 2"] [--sweep N] [--levels L] [--keep] [IMAGE...]
 #
 # IMAGE (default examples/astronaut.png): PNG or binary PGM. Each image is
 # first brought to the 8-bit gray image both coders see (quarlo-dwt forward
@@ -18,15 +18,20 @@
 # is skipped with a note. Bytes are the size of that rate's comp.dat.
 #
 # opj_compress codes the gray image with -I and the same level count, at the
-# ratio that brings the .j2k file within 0.5 % of the default kind's
-# comp.dat (the first of --kinds); its own size is reported. Missing
-# opj_compress or gnuplot are installed with apt-get when run as root,
-# otherwise that part is skipped with a note.
+# ratio that brings the .j2k file within 0.2 % of the first kind's comp.dat;
+# its own size is reported. Missing opj_compress or gnuplot are installed
+# with apt-get when run as root, otherwise that part is skipped with a note.
+#
+# --sweep N adds N rates per doubling between the lowest and the highest
+# rate to the plot (not to the table): quarlo decoded from the same stream,
+# opj_compress at quarlo-dwt's whole-file size for the rate.
 #
 # DIR (default build/) is configured (Release) when it has no CMake cache,
-# and the four programs are built in it. Output: a Markdown table on
+# and the four programs are brought up to date in it; a DIR without a cache
+# whose bin/ already holds them is used as it is. Output: a Markdown table on
 # standard output (and in FILE for --table), the plot in --plot FILE
-# (default rate-distortion.png in the working folder).
+# (default rate-distortion.png in the working folder). Progress and notes go
+# to standard error.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,14 +40,18 @@ plot=$PWD/rate-distortion.png
 table_file=""
 kinds="1 0 6 7"
 rates="0.125 0.25 0.5 1 2"
+sweep=0
 levels=5
 keep=0
 images=()
 layer_answers=$'1\n100\n100\n'
+programs=(quarlo quarlo-decode quarlo-dwt quarlo-psnr)
+# shellcheck source-path=SCRIPTDIR source=rd/plot.sh
+source "$(dirname "$0")/rd/plot.sh"
 
 usage() { sed -n '4,5p' "$0" | sed 's/^# *//'; }
 die() { echo "rd: $*" >&2; exit 1; }
-note() { echo "note: $*" >&2; }
+note() { echo "rd: note: $*" >&2; }
 
 while (($#)); do
   case $1 in
@@ -51,34 +60,45 @@ while (($#)); do
     --table) table_file=$(realpath -m "$2"); shift 2 ;;
     --kinds) kinds=$2; shift 2 ;;
     --rates) rates=$2; shift 2 ;;
+    --sweep) sweep=$2; shift 2 ;;
     --levels) levels=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     -h|--help) usage; exit 0 ;;
     -*) usage >&2; die "unknown option $1" ;;
-    *) images+=("$(realpath "$1")"); shift ;;
+    *) [[ -f $1 ]] || die "$1: no such image"; images+=("$(realpath "$1")"); shift ;;
   esac
 done
 ((${#images[@]})) || images=("$root/examples/astronaut.png")
 read -r -a kind_list <<<"$kinds"
-read -r -a rate_list <<<"$(tr ' ' '\n' <<<"$rates" | grep . | sort -g | tr '\n' ' ')"
+read -r -a rate_list <<<"$(tr -s ' ' '\n' <<<"$rates" | grep . | sort -g | tr '\n' ' ')"
 ((${#kind_list[@]} && ${#rate_list[@]})) || die "--kinds and --rates need at least one value"
+[[ $sweep =~ ^[0-9]+$ ]] || die "--sweep needs a whole number"
 top_rate=${rate_list[-1]}
-default_kind=${kind_list[0]}
+first_kind=${kind_list[0]}
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quarlo-rd.XXXXXX")
+if ((keep)); then echo "rd: work files kept in $tmp" >&2; else trap 'rm -rf "$tmp"' EXIT; fi
 
 # The build: configure when there is none, then bring the programs up to date.
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  echo "rd: configuring a Release build in $build" >&2
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-fi
-cmake --build "$build" --target quarlo quarlo-decode quarlo-dwt quarlo-psnr >&2
 bin=$build/bin
+built() { for p in "${programs[@]}"; do [[ -x $bin/$p ]] || return 1; done; }
+if [[ -f $build/CMakeCache.txt ]] || ! built; then
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    echo "rd: configuring a Release build in $build" >&2
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$tmp/cmake.log" 2>&1 ||
+      { cat "$tmp/cmake.log" >&2; die "cmake could not configure $build"; }
+  fi
+  cmake --build "$build" --target "${programs[@]}" >"$tmp/build.log" 2>&1 ||
+    { tail -30 "$tmp/build.log" >&2; die "the programs do not build in $build"; }
+fi
 
 # Comparison tools: install when missing and allowed, otherwise go without.
 have_tool() {  # COMMAND PACKAGE
   command -v "$1" >/dev/null && return 0
   if ((EUID == 0)) && command -v apt-get >/dev/null; then
-    echo "rd: installing $2 for $1" >&2
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$2"; } >&2 || true
+    echo "rd: installing $2 for $1 (log in $tmp/apt.log)" >&2
+    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$2"; } \
+      >>"$tmp/apt.log" 2>&1 || true
   fi
   command -v "$1" >/dev/null
 }
@@ -87,165 +107,169 @@ opj=0; have_tool opj_compress libopenjp2-tools && have_tool opj_decompress libop
 gnuplot=0; have_tool gnuplot gnuplot-nox && gnuplot=1
 ((gnuplot)) || note "gnuplot not available (not root, or apt-get failed): no plot"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quarlo-rd.XXXXXX")
-if ((keep)); then echo "rd: work files kept in $tmp" >&2; else trap 'rm -rf "$tmp"' EXIT; fi
-
 psnr_of() {  # REFERENCE IMAGE -> PSNR in dB
   "$bin/quarlo-psnr" "$1" "$2" | awk '{print $2}'
 }
 
-# Runs quarlo of KIND in DIR (inp.dat, param.asc there); stdout to enc.log.
+# Transform of the gray image for RATE in DIR; prints the budget.
+transform_for() {  # RATE DIR
+  "$bin/quarlo-dwt" forward "$reference" -o "$2" --levels "$levels" --bpp "$1" >"$2/dwt.log"
+  awk '{print $4}' "$2/param.asc"
+}
+
+# Whole-file size quarlo-dwt allows for the transform in DIR.
+file_bytes_in() { sed -E 's/.*at most ([0-9]+) bytes.*/\1/' "$1/dwt.log"; }
+
+# Runs quarlo of KIND in DIR (inp.dat, param.asc there); on failure its
+# message is in DIR/enc.err.
 encode() {  # DIR KIND
   local answers=""
   [[ $2 == 6 || $2 == 7 ]] && answers=$layer_answers
-  (cd "$1" && "$bin/quarlo" --kind "$2" <<<"$answers" >enc.log) ||
-    die "quarlo --kind $2 failed in $1 (exit $?)"
+  (cd "$1" && "$bin/quarlo" --kind "$2" <<<"$answers" >enc.log 2>enc.err)
 }
 
-# Decodes DIR/comp.dat at BUDGET to OUT.dat and OUT.pgm; empty PSNR output
-# when the decoder could not decode the whole stream (its note in dec.err).
-decode_psnr() {  # DIR BUDGET OUT REFERENCE
-  local dir=$1 out=$3
-  if ! "$bin/quarlo-decode" "$dir/comp.dat" --budget "$2" -o "$out.dat" >"$out.log" 2>"$out.err" ||
-      [[ -s $out.err ]]; then
+# PSNR of STREAM decoded at BUDGET (files OUT.*); prints nothing when the
+# decoder could not decode the whole stream (its message in OUT.err).
+decode_psnr() {  # STREAM BUDGET OUT
+  if "$bin/quarlo-decode" "$1" --budget "$2" -o "$3.dat" >"$3.log" 2>"$3.err" && [[ ! -s $3.err ]]; then
+    "$bin/quarlo-dwt" inverse "$3.dat" --size "$size" --levels "$levels" -o "$3.pgm" >/dev/null
+    psnr_of "$reference" "$3.pgm"
+  fi
+}
+
+# opj_compress at the ratio whose .j2k is within 0.2 % of TARGET bytes (or
+# the closest of ten tries). Prints "bytes psnr".
+opj_at() {  # TARGET OUT
+  local ratio size gap best_gap=""
+  ratio=$(awk -v r="$((width * height))" -v t="$1" 'BEGIN{printf "%.6f", r / t}')
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    opj_compress -i "$reference" -o "$2.try.j2k" -I -n $((levels + 1)) -r "$ratio" >"$2.log" 2>&1 ||
+      die "opj_compress -r $ratio failed on $reference: $(tail -1 "$2.log")"
+    size=$(stat -c %s "$2.try.j2k")
+    gap=$((size > $1 ? size - $1 : $1 - size))
+    if [[ -z $best_gap ]] || ((gap < best_gap)); then best_gap=$gap; mv "$2.try.j2k" "$2.j2k"; fi
+    ((gap * 500 <= $1)) && break
+    ratio=$(awk -v q="$ratio" -v s="$size" -v t="$1" 'BEGIN{printf "%.6f", q * s / t}')
+  done
+  opj_decompress -i "$2.j2k" -o "$2.pgm" >"$2.log" 2>&1 || die "opj_decompress failed on $2.j2k"
+  echo "$(stat -c %s "$2.j2k") $(psnr_of "$reference" "$2.pgm")"
+}
+
+bits_per_pixel() { awk -v b="$1" -v n="$((width * height))" 'BEGIN{printf "%.5g", 8 * b / n}'; }
+
+# The sweep's rates: N per doubling from the lowest to the highest rate.
+sweep_rates() {
+  ((sweep)) || return 0
+  awk -v lo="${rate_list[0]}" -v hi="$top_rate" -v n="$sweep" \
+    'BEGIN{for (i = 0; lo * 2 ^ (i / n) <= hi * 1.0001; ++i) printf "%.5g\n", lo * 2 ^ (i / n)}'
+}
+
+# Kind K on the current image: bytes[K,rate] and psnr[K,rate] from a stream
+# encoded at each rate, checked against the top rate's stream decoded at that
+# rate's budget; the sweep from the top stream. "-" when K is skipped.
+measure_kind() {  # K
+  local k=$1 top=$work/k$1-top rate r dir own from_top p matched=1
+  mkdir -p "$top"
+  cp "$work/r$top_rate/inp.dat" "$work/r$top_rate/param.asc" "$top/"
+  for r in "${rate_list[@]}"; do bytes[$k,$r]="-" psnr[$k,$r]="-"; done
+  if ! encode "$top" "$k"; then
+    note "$name kind $k skipped: quarlo cannot code it: $(cat "$top/enc.err")"
     return 0
   fi
-  "$bin/quarlo-dwt" inverse "$out.dat" --size "$size" --levels "$levels" -o "$out.pgm" >/dev/null
-  psnr_of "$4" "$out.pgm"
+  for rate in "${rate_list[@]}"; do
+    dir=$work/r$rate
+    encode "$dir" "$k" || die "quarlo --kind $k failed at $rate bpp: $(cat "$dir/enc.err")"
+    own=$(decode_psnr "$dir/comp.dat" "${budget[$rate]}" "$dir/k$k-own")
+    from_top=$(decode_psnr "$top/comp.dat" "${budget[$rate]}" "$dir/k$k-top")
+    if [[ -z $own || -z $from_top ]]; then
+      note "$name kind $k skipped: quarlo-decode cannot decode it in full at $rate bpp:" \
+        "$(cat "$dir/k$k-own.err" "$dir/k$k-top.err" | head -1)"
+      for r in "${rate_list[@]}"; do bytes[$k,$r]="-" psnr[$k,$r]="-"; done
+      return 0
+    fi
+    if [[ $own != "$from_top" ]]; then
+      echo "rd: MISMATCH $name kind $k at $rate bpp: encoded at this rate $own dB," \
+        "decoded from the $top_rate bpp stream $from_top dB" >&2
+      failed=1 matched=0
+    fi
+    bytes[$k,$rate]=$(stat -c %s "$dir/comp.dat") psnr[$k,$rate]=$own
+  done
+  if ((matched)); then
+    echo "rd: $name kind $k: the $top_rate bpp stream decoded at each lower budget" \
+      "gives the PSNR of encoding at that rate" >&2
+  fi
+  for rate in "${rate_list[@]}"; do echo "$rate ${psnr[$k,$rate]}"; done >"$work/k$k.points"
+  for rate in "${extra[@]}"; do
+    p=$(decode_psnr "$top/comp.dat" "${budget[s$rate]}" "$work/s$rate/k$k")
+    if [[ -n $p ]]; then echo "$rate $p"; fi
+  done >"$work/k$k.line"
+  curves+=("$work/k$k|$name|quarlo kind $k")
 }
 
-# opj_compress at the ratio whose .j2k is within 0.5 % of TARGET bytes.
-opj_at() {  # REFERENCE TARGET OUT -> "bytes psnr"
-  local raw=$((width * height)) ratio size best="" best_gap=""
-  ratio=$(awk -v r="$raw" -v t="$2" 'BEGIN{printf "%.6f", r / t}')
-  for _ in 1 2 3 4 5 6 7 8; do
-    opj_compress -i "$1" -o "$3.j2k" -I -n $((levels + 1)) -r "$ratio" >/dev/null 2>&1 ||
-      die "opj_compress -r $ratio failed on $1"
-    size=$(stat -c %s "$3.j2k")
-    local gap=$(((size > $2 ? size - $2 : $2 - size)))
-    if [[ -z $best_gap ]] || ((gap < best_gap)); then
-      best_gap=$gap; best=$ratio; cp "$3.j2k" "$3.best.j2k"
-    fi
-    ((gap * 200 <= $2)) && break
-    ratio=$(awk -v q="$ratio" -v s="$size" -v t="$2" 'BEGIN{printf "%.6f", q * s / t}')
-  done
-  opj_decompress -i "$3.best.j2k" -o "$3.pgm" >/dev/null 2>&1 || die "opj_decompress failed on $3.best.j2k"
-  echo "$(stat -c %s "$3.best.j2k") $(psnr_of "$1" "$3.pgm")"
+# opj_compress on the current image at the first kind's comp.dat sizes
+# (quarlo-dwt's whole-file size where that kind was skipped) and the sweep.
+measure_opj() {
+  local rate target b p
+  for rate in "${rate_list[@]}"; do
+    target=${bytes[$first_kind,$rate]}
+    [[ $target == - ]] && target=$(file_bytes_in "$work/r$rate")
+    read -r b p < <(opj_at "$target" "$work/r$rate/opj")
+    bytes[opj,$rate]=$b psnr[opj,$rate]=$p
+    echo "$rate $(bits_per_pixel "$b") $p"
+  done >"$work/opj.points"
+  for rate in "${extra[@]}"; do
+    read -r b p < <(opj_at "$(file_bytes_in "$work/s$rate")" "$work/s$rate/opj")
+    echo "$rate $(bits_per_pixel "$b") $p"
+  done >"$work/opj.line"
+  curves+=("$work/opj|$name|opj_compress -I")
 }
 
 failed=0
-header="| image | bpp |"; rule="|---|---:|"
-for k in "${kind_list[@]}"; do header+=" kind $k bytes | kind $k PSNR |"; rule+="---:|---:|"; done
-((opj)) && { header+=" opj bytes | opj PSNR |"; rule+="---:|---:|"; }
 rows=()
-plot_data=$tmp/plot.dat
-: >"$plot_data"
-curves=()
+curves=()  # "DATA|image|coder" per plotted coder (files DATA.points, DATA.line)
 
 for image in "${images[@]}"; do
   name=$(basename "$image")
   work=$tmp/${name%.*}
-  mkdir -p "$work/ref"
+  mkdir -p "$work/gray"
   # The 8-bit gray image both coders start from.
-  "$bin/quarlo-dwt" forward "$image" -o "$work/ref" --levels "$levels" --bpp 1 >"$work/ref/dwt.log"
-  read -r width height < <(sed -E 's/^([0-9]+)x([0-9]+) .*/\1 \2/' "$work/ref/dwt.log")
+  reference=$image
+  transform_for 1 "$work/gray" >/dev/null
+  read -r width height < <(sed -E 's/^([0-9]+)x([0-9]+) .*/\1 \2/' "$work/gray/dwt.log")
   size=${width}x${height}
   reference=$work/gray.pgm
-  "$bin/quarlo-dwt" inverse "$work/ref/inp.dat" --size "$size" --levels "$levels" -o "$reference" >/dev/null
+  "$bin/quarlo-dwt" inverse "$work/gray/inp.dat" --size "$size" --levels "$levels" -o "$reference" >/dev/null
 
   declare -A budget=() bytes=() psnr=()
   for rate in "${rate_list[@]}"; do
-    dir=$work/r$rate
-    "$bin/quarlo-dwt" forward "$reference" -o "$dir" --levels "$levels" --bpp "$rate" >"$dir.log"
-    budget[$rate]=$(awk '{print $4}' "$dir/param.asc")
+    mkdir -p "$work/r$rate"
+    budget[$rate]=$(transform_for "$rate" "$work/r$rate")
   done
-
-  for k in "${kind_list[@]}"; do
-    top=$work/k$k-top
-    mkdir -p "$top"
-    cp "$work/r$top_rate/inp.dat" "$work/r$top_rate/param.asc" "$top/"
-    encode "$top" "$k"
-    decodable=1
-    for rate in "${rate_list[@]}"; do
-      dir=$work/r$rate
-      encode "$dir" "$k"
-      own=$(decode_psnr "$dir" "${budget[$rate]}" "$dir/k$k-own" "$reference")
-      from_top=$(decode_psnr "$top" "${budget[$rate]}" "$dir/k$k-top" "$reference")
-      if [[ -z $own || -z $from_top ]]; then
-        note "$name kind $k: quarlo-decode cannot decode the whole stream at $rate bpp ($(cat "$dir"/k$k-*.err | head -1)); kind $k skipped"
-        decodable=0
-        break
-      fi
-      if [[ $own != "$from_top" ]]; then
-        echo "rd: MISMATCH $name kind $k at $rate bpp: encoded at this rate $own dB," \
-          "decoded from the $top_rate bpp stream $from_top dB" >&2
-        failed=1
-      fi
-      cmp -s "$dir/k$k-own.dat" "$dir/k$k-top.dat" ||
-        note "$name kind $k at $rate bpp: decoded coefficients differ between the two streams"
-      bytes[$k,$rate]=$(stat -c %s "$dir/comp.dat")
-      psnr[$k,$rate]=$own
-    done
-    if ((decodable)); then
-      echo "rd: $name kind $k: the $top_rate bpp stream decoded at each lower budget gives the PSNR of encoding at that rate" >&2
-      curves+=("$name|quarlo kind $k|$k")
-    else
-      for rate in "${rate_list[@]}"; do bytes[$k,$rate]="-"; psnr[$k,$rate]="-"; done
-    fi
+  mapfile -t extra < <(sweep_rates)
+  for rate in "${extra[@]}"; do
+    mkdir -p "$work/s$rate"
+    budget[s$rate]=$(transform_for "$rate" "$work/s$rate")
   done
-
-  if ((opj)); then
-    for rate in "${rate_list[@]}"; do
-      target=${bytes[$default_kind,$rate]}
-      [[ $target == - ]] && target=$(sed -E 's/.*at most ([0-9]+) bytes.*/\1/' "$work/r$rate.log")
-      read -r b p < <(opj_at "$reference" "$target" "$work/r$rate/opj")
-      bytes[opj,$rate]=$b; psnr[opj,$rate]=$p
-    done
-    curves+=("$name|opj_compress -I|opj")
-  fi
+  for k in "${kind_list[@]}"; do measure_kind "$k"; done
+  if ((opj)); then measure_opj; fi
 
   for rate in "${rate_list[@]}"; do
     row="| $name | $rate |"
     for k in "${kind_list[@]}"; do row+=" ${bytes[$k,$rate]} | ${psnr[$k,$rate]} |"; done
     ((opj)) && row+=" ${bytes[opj,$rate]} | ${psnr[opj,$rate]} |"
     rows+=("$row")
-    line="$name $rate"
-    for k in "${kind_list[@]}"; do line+=" ${psnr[$k,$rate]}"; done
-    ((opj)) && line+=" ${psnr[opj,$rate]}"
-    echo "$line" >>"$plot_data"
   done
   unset budget bytes psnr
 done
 
+header="| image | bpp |" rule="|---|---:|"
+for k in "${kind_list[@]}"; do header+=" kind $k bytes | kind $k PSNR |" rule+="---:|---:|"; done
+((opj)) && header+=" opj bytes | opj PSNR |" rule+="---:|---:|"
 { echo "$header"; echo "$rule"; printf '%s\n' "${rows[@]}"; } | tee ${table_file:+"$table_file"}
 
 if ((gnuplot)) && ((${#curves[@]})); then
-  # Column of each coder in plot.dat: name, rate, then the kinds, then opj.
-  commands=()
-  for curve in "${curves[@]}"; do
-    IFS='|' read -r img title coder <<<"$curve"
-    column=3
-    if [[ $coder == opj ]]; then
-      column=$((3 + ${#kind_list[@]}))
-    else
-      for k in "${kind_list[@]}"; do [[ $k == "$coder" ]] && break; column=$((column + 1)); done
-    fi
-    ((${#images[@]} > 1)) && title="$img: $title"
-    commands+=("'$plot_data' using (strcol(1) eq '$img' ? \$2 : NaN):$column with linespoints lw 2 pt 7 title '$title'")
-  done
-  gnuplot <<EOF
-set terminal pngcairo size 900,600 font ",12"
-set output '$plot'
-set title "PSNR against rate (whole-file bytes x 8 / pixels)"
-set xlabel "bits per pixel"
-set ylabel "PSNR (dB, peak 255)"
-set logscale x 2
-set xtics ($(IFS=,; echo "${rate_list[*]}"))
-set grid
-set key bottom right
-set datafile missing "-"
-plot $(IFS=,; echo "${commands[*]}")
-EOF
+  write_plot_script "$plot" >"$tmp/plot.gp"
+  gnuplot "$tmp/plot.gp" 2>"$tmp/gnuplot.log" || { cat "$tmp/gnuplot.log" >&2; die "gnuplot could not write $plot"; }
   echo "rd: plot written to $plot" >&2
 fi
 

@@ -13,9 +13,9 @@
 #
 # Frames: examples/astronaut.png as 8-bit gray, tiled with mirrored tiles to
 # SIZE x SIZE (quarlo-tile), transformed by quarlo-dwt over --levels levels
-# (default 5, and 4 for 8160, whose side is 255 x 2^5). Rates: bits per pixel of the whole comp.dat
-# (quarlo-dwt turns them into the budget), or "full" for a budget that never
-# runs out (every bit plane). Kinds 6 and 7 answer the quality-layer dialogue
+# (default 5, and 4 for 8160, whose side is 255 x 2^5). Rates: bits per pixel
+# of the whole comp.dat (quarlo-dwt turns them into the budget), or "full" for
+# a budget that never runs out (every bit plane). Kinds 6 and 7 answer the quality-layer dialogue
 # with two layers (50 50, 40 60) and are skipped with a note while quarlo
 # says they are not available.
 #
@@ -120,7 +120,9 @@ budget_for() {
   rm -r "$tmp"
 }
 
-answers_for() { [[ $1 == 6 || $1 == 7 ]] && printf '%s' "$layer_answers" || true; }
+answers_for() {
+  if [[ $1 == 6 || $1 == 7 ]]; then printf '%s' "$layer_answers"; fi
+}
 
 # One whole-process run in the current folder: sets run_seconds, run_kb and
 # run_status; stdout and stderr go to run.out and run.err.
@@ -177,8 +179,8 @@ opj_case() {
     done
     stat -c %s out.j2k
   ) >"$dir/last.txt"
-  times=($(head -n "$runs" "$dir/last.txt" | awk '{ print $1 }'))
-  kbs=($(head -n "$runs" "$dir/last.txt" | awk '{ print $2 }'))
+  mapfile -t times < <(head -n "$runs" "$dir/last.txt" | awk '{ print $1 }')
+  mapfile -t kbs < <(head -n "$runs" "$dir/last.txt" | awk '{ print $2 }')
   opj_seconds[$key]=$(median "${times[@]}")
   opj_kb[$key]=$(largest "${kbs[@]}")
   opj_bytes[$key]=$(tail -1 "$dir/last.txt")
@@ -186,7 +188,7 @@ opj_case() {
 
 printf 'size\tlevels\tkind\trate\tbudget\tbytes\tseconds\tpeak_kb\topj_bytes\topj_seconds\topj_peak_kb\n' >"$tsv"
 {
-  echo "| frame | kind | rate | comp.dat bytes | quarlo s (median of $runs) | quarlo peak MB | opj .j2k bytes | opj s | opj peak MB | time vs opj | memory vs opj |"
+  echo "| frame | kind | rate | comp.dat bytes | quarlo s (median of $runs) | quarlo peak MiB | opj .j2k bytes | opj s | opj peak MiB | time vs opj | memory vs opj |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|"
 } | tee "$md"
 

@@ -75,6 +75,27 @@ float MakeUsable(float v) {
   return std::fabs(v) < kLimit ? v : std::copysign(2147483520.0f, v);
 }
 
+// Each value in the shortest class that gives it exactly (-0.0 as raw bits).
+void AppendValue(std::vector<uint8_t>& out, float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  if (bits == 0) {
+    out.push_back(kZero);
+  } else if (v != 0.0f && v == std::trunc(v) && std::fabs(v) <= 127.0f) {
+    out.push_back(kSmallInteger);
+    out.push_back(static_cast<uint8_t>(static_cast<int8_t>(v)));
+  } else if (v - 0.5f == std::trunc(v - 0.5f) && v - 0.5f >= -128.0f && v - 0.5f <= 127.0f) {
+    out.push_back(kHalf);
+    out.push_back(static_cast<uint8_t>(static_cast<int8_t>(v - 0.5f)));
+  } else if (v != 0.0f && v == std::trunc(v) && std::fabs(v) <= 32767.0f) {
+    out.push_back(kWideInteger);
+    AppendRange(out, 0, 65535, static_cast<uint16_t>(static_cast<int16_t>(v)));
+  } else {
+    out.push_back(kRawBits);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<CFrameDWT> FuzzFrame::Build() const {
@@ -120,12 +141,7 @@ void AppendFrame(std::vector<uint8_t>& out, const FuzzFrame& frame) {
   const int unit = 1 << (frame.levels + 1);
   AppendRange(out, 1, kMaxSide / unit, frame.width / unit);
   AppendRange(out, 1, kMaxSide / unit, frame.height / unit);
-  for (const float v : frame.values) {
-    out.push_back(kRawBits);
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-  }
+  for (const float v : frame.values) AppendValue(out, v);
 }
 
 }  // namespace quarlo::fuzz

@@ -3,7 +3,7 @@
 # Target NAME reads fuzz/corpus/NAME and fuzz/regressions/NAME.
 
 set(QUARLO_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(QUARLO_FUZZ_TARGETS param inp dialogue encode decode)
+set(QUARLO_FUZZ_TARGETS param inp dialogue encode decode roundtrip)
 
 set(QUARLO_FUZZ_param_SOURCES ParamFuzzer.cpp)
 set(QUARLO_FUZZ_param_DEPS quarlo_app)
@@ -15,6 +15,8 @@ set(QUARLO_FUZZ_encode_SOURCES EncodeFuzzer.cpp FuzzFrame.cpp FuzzLayers.cpp)
 set(QUARLO_FUZZ_encode_DEPS quarlo_app)
 set(QUARLO_FUZZ_decode_SOURCES DecodeFuzzer.cpp)
 set(QUARLO_FUZZ_decode_DEPS quarlo_decoder)
+set(QUARLO_FUZZ_roundtrip_SOURCES RoundTripFuzzer.cpp FuzzFrame.cpp FuzzLayers.cpp)
+set(QUARLO_FUZZ_roundtrip_DEPS quarlo_decoder quarlo_app)
 
 # quarlo_fuzz_executable(EXE TARGET EXTRA_SOURCE...): the target's sources
 # plus the given ones (a main, or none for libFuzzer's), warnings as usual.
