@@ -1,0 +1,61 @@
+// Runs one of the built programs as a child process in a working folder,
+// with standard input from a string and standard output and error captured,
+// optionally under resource limits or as another user, and bounded in time
+// so that a program that hangs fails its test instead of the whole run.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarlo::hardening {
+
+struct ChildSpec {
+  std::string program;  // file name in QUARLO_BIN_DIR, or a path
+  std::vector<std::string> args;
+  std::string folder;   // working folder
+  std::string input;    // standard input
+  std::optional<unsigned long> fileSizeLimit;     // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored
+  std::optional<unsigned long> addressSpaceLimit; // RLIMIT_AS in bytes
+  std::optional<uid_t> user;                      // run as this user (and its group), for tests as root
+  double timeoutSeconds = 60;
+};
+
+struct ChildResult {
+  int exitStatus = -1;  // -1 unless the program exited
+  int signal = 0;       // the signal that ended it, if one did
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+class ChildProcess final {
+ public:
+  // Starts the program; throws std::runtime_error when it cannot.
+  explicit ChildProcess(const ChildSpec& spec);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  void Kill(int signal) const;
+  // Waits for the end (killing the program at its timeout) and collects
+  // what it wrote.
+  ChildResult Wait();
+
+ private:
+  pid_t pid = -1;
+  double timeoutSeconds;
+  std::string outPath;
+  std::string errPath;
+  std::string inPath;
+};
+
+// Starts the program and waits for it.
+ChildResult RunChild(const ChildSpec& spec);
+
+// Path of a built program.
+std::string ProgramPath(const std::string& name);
+
+}  // namespace quarlo::hardening
