@@ -86,6 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (message.find(expected.rule) == std::string::npos) {
       Finding(std::string("message does not name the rule '") + expected.rule + "': " + message);
     }
+    // "... is not an integer (found 'TEXT')": a message cut short (by a NUL
+    // taken from the file) loses its end.
+    if (std::string(expected.rule) == "is not an integer" && !message.ends_with("')")) {
+      Finding("message cut short: " + message);
+    }
   }
   return 0;
 }

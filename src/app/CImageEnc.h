@@ -44,7 +44,7 @@ class CImageEnc final {
 
  private:
   IOutBitStreamer& stream;
-  CFrameRawY& rawFrame;  // the 8-bit frame handed over by the entry; no coder reads it
+  [[maybe_unused]] CFrameRawY& rawFrame;  // the 8-bit frame handed over by the entry; no coder reads it
   std::FILE* input;
   std::FILE* console;
 };

@@ -66,4 +66,11 @@ void CPendingFile::Commit() {
   committed = true;
 }
 
+std::string CPendingFile::NameTarget(std::string message) const {
+  for (size_t at = message.find(path); at != std::string::npos; at = message.find(path, at + target.size())) {
+    message.replace(at, path.size(), target);
+  }
+  return message;
+}
+
 }  // namespace quarlo

@@ -28,6 +28,10 @@ class CPendingFile final {
   // Renames the temporary over the target. Throws QuarloError when it cannot.
   void Commit();
 
+  // message with every mention of the temporary replaced by the target, for
+  // errors raised while writing the temporary: users know only the target.
+  std::string NameTarget(std::string message) const;
+
  private:
   std::string target;
   std::string path;

@@ -43,10 +43,8 @@ auto Guarded(int status, Step&& step, const std::string& context = "") -> declty
   }
 }
 
-void EncodeFiles(const RunParameters& p, int kind, std::FILE* in, std::FILE* out, std::FILE* err) {
-  // Declared first, destroyed last: whatever fails below, the temporaries go.
-  CPendingFile stream = Guarded(kExitOutputFailed, [] { return CPendingFile(kStreamFile); });
-  CPendingFile dump = Guarded(kExitOutputFailed, [] { return CPendingFile(kDumpFile); });
+void EncodeFiles(const RunParameters& p, int kind, CPendingFile& stream, CPendingFile& dump, std::FILE* in,
+                 std::FILE* out, std::FILE* err) {
   COutBitFile bits = Guarded(kExitOutputFailed, [&] { return COutBitFile(stream.Path()); });
   CFrameDWT frame = Guarded(kExitBadParameters, [&] {
     return CFrameDWT(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
@@ -76,6 +74,19 @@ void EncodeFiles(const RunParameters& p, int kind, std::FILE* in, std::FILE* out
   }
 }
 
+// Declared first, destroyed last: whatever fails, the temporaries go. Errors
+// name the outputs, never their temporaries.
+void EncodeToPendingFiles(const RunParameters& p, int kind, std::FILE* in, std::FILE* out, std::FILE* err) {
+  CPendingFile stream = Guarded(kExitOutputFailed, [] { return CPendingFile(kStreamFile); });
+  CPendingFile dump = Guarded(kExitOutputFailed, [] { return CPendingFile(kDumpFile); });
+  try {
+    EncodeFiles(p, kind, stream, dump, in, out, err);
+  } catch (RunFailure& failure) {
+    failure.message = stream.NameTarget(dump.NameTarget(failure.message));
+    throw;
+  }
+}
+
 }  // namespace
 
 int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err) {
@@ -84,7 +95,7 @@ int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FI
   try {
     const RunParameters p = Guarded(kExitBadParameters, [] { return ReadRunParameters(kParameterFile); });
     std::fprintf(out, "%d x %d L=%d Budget=%d\n", p.width, p.height, p.levels, p.budget);
-    EncodeFiles(p, options.kind, in, out, err);
+    EncodeToPendingFiles(p, options.kind, in, out, err);
   } catch (const RunFailure& failure) {
     std::fflush(out);
     std::fprintf(err, "quarlo: %s\n", failure.message.c_str());

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/QuarloError.h"
+#include "base/RegularFile.h"
 
 namespace quarlo {
 
@@ -120,7 +121,7 @@ void Validate(const std::string& name, const RunParameters& p) {
 }  // namespace
 
 RunParameters ReadRunParameters(const std::string& fileName) {
-  const FilePtr file(std::fopen(fileName.c_str(), "r"));
+  const FilePtr file(OpenRegularFile(fileName, "r"));
   if (!file) throw QuarloError(fileName + ": cannot open the file: " + std::strerror(errno));
   IntReader reader(file.get(), fileName);
   RunParameters p;

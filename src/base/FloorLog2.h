@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "base/QuarloError.h"
 
 namespace quarlo {
 
@@ -17,7 +20,12 @@ constexpr int FloorLog2(uint32_t value) {
 
 // The threshold exponent of a largest magnitude m: floor(m), truncated to an
 // integer and taken as unsigned 32-bit.
+// Throws QuarloError for a magnitude that is negative, NaN, infinite or not
+// below 2^31: no threshold of the coders can carry it.
 inline int MagnitudeExponent(float m) {
+  if (!(m >= 0.0f && m < 2147483648.0f)) {
+    throw QuarloError("largest magnitude " + std::to_string(m) + " is not a finite value below 2^31");
+  }
   return FloorLog2(static_cast<uint32_t>(static_cast<int64_t>(m)));
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/QuarloError.h"
+#include "base/RegularFile.h"
 #include "bitio/COutBitBuffer.h"
 
 namespace quarlo {
@@ -53,11 +54,10 @@ ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name) 
 }
 
 ChunkPayload ReadChunkFile(const std::string& fileName) {
-  const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(fileName.c_str(), "rb"));
+  const std::unique_ptr<std::FILE, CloseFile> file(OpenRegularFile(fileName, "rb"));
   if (!file) Fail(fileName, std::string("cannot be opened: ") + std::strerror(errno));
-  // A directory or FIFO is refused before any read that could block.
   struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) Fail(fileName, "is not a regular file");
+  if (fstat(fileno(file.get()), &info) != 0) Fail(fileName, std::string("cannot be examined: ") + std::strerror(errno));
   // Read no more than the largest chunk plus one byte, so that an oversized
   // file is reported as such without being held in memory.
   const uint64_t cap = uint64_t{COutBitBuffer::kChunkLimit} + 5;

@@ -84,7 +84,7 @@ void CFrameDWT::LoadCoefficients(const std::string& fileName) {
   const InputFile file(fd);
   struct stat info {};
   if (fstat(fd, &info) != 0) throw QuarloError(fileName + ": cannot stat: " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) throw QuarloError(fileName + ": not a regular file");
+  if (!S_ISREG(info.st_mode)) throw QuarloError(fileName + ": is not a regular file");
   const size_t rowBytes = size_t{4} * static_cast<uint32_t>(width);
   const uint64_t needed = uint64_t{rowBytes} * static_cast<uint32_t>(height);
   if (static_cast<uint64_t>(info.st_size) < needed) {

@@ -43,7 +43,7 @@ CZeroTree::CZeroTree(int width, int height, int levels)
     : pyramid(static_cast<uint32_t>(width), static_cast<uint32_t>(height), CheckedLevels(width, height, levels)),
       lsp(ListCapacity(width, height)) {}
 
-void CZeroTree::LoadFrame(const CFrameDWT& frame) {
+void CZeroTree::TakeGeometryAndThreshold(const CFrameDWT& frame) {
   const int L = static_cast<int>(frame.GetLevelCount());
   const CZtLevel& finest = pyramid.Level(pyramid.Finest());
   if (L != pyramid.levelCount - 1) {
@@ -61,8 +61,22 @@ void CZeroTree::LoadFrame(const CFrameDWT& frame) {
     }
   }
 
+  // The threshold derivation holds below 2^31 (NaN fails the test too).
+  const float maxMagnitude = frame.MaxMagnitude();
+  if (!(maxMagnitude < 2147483648.0f)) {
+    throw QuarloError("frame: largest coefficient magnitude " + std::to_string(maxMagnitude) +
+                      " is not below 2^31");
+  }
+  threshold = int32_t{1} << MagnitudeExponent(maxMagnitude);
+}
+
+void CZeroTree::LoadFrame(const CFrameDWT& frame) {
+  TakeGeometryAndThreshold(frame);
+  const int L = pyramid.levelCount - 1;
   // Frame level t (0 finest) fills pyramid level L - t: its top-left
   // quadrant is cleared, since the coarser levels stand for the approximation.
+  // It is zero from the allocation and no coder makes it non-zero, so it is
+  // left untouched: its pages then cost no memory.
   for (int t = 0; t < L; ++t) {
     const CDWTLevel& band = *frame.levels[t];
     CZtLevel& target = pyramid.Level(L - t);
@@ -73,7 +87,6 @@ void CZeroTree::LoadFrame(const CFrameDWT& frame) {
       const float* bottomLeft = band.bands[2]->Row(static_cast<uint32_t>(j));
       const float* bottomRight = band.bands[3]->Row(static_cast<uint32_t>(j));
       for (int k = 0; k < w; ++k) {
-        target.At(k, j).value = 0.0f;
         target.At(k + w, j).value = topRight[k];
         target.At(k, j + h).value = bottomLeft[k];
         target.At(k + w, j + h).value = bottomRight[k];
@@ -86,14 +99,6 @@ void CZeroTree::LoadFrame(const CFrameDWT& frame) {
     const float* approximation = coarsest.bands[0]->Row(static_cast<uint32_t>(j));
     for (int k = 0; k < root.Cols(); ++k) root.At(k, j).value = approximation[k];
   }
-
-  // The threshold derivation holds below 2^31 (NaN fails the test too).
-  const float maxMagnitude = frame.MaxMagnitude();
-  if (!(maxMagnitude < 2147483648.0f)) {
-    throw QuarloError("frame: largest coefficient magnitude " + std::to_string(maxMagnitude) +
-                      " is not below 2^31");
-  }
-  threshold = int32_t{1} << MagnitudeExponent(maxMagnitude);
 }
 
 bool CZeroTree::DescendantsSignificant(int32_t T, int col, int row, int l, bool includeRoot) const {

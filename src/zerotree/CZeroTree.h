@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "base/RoundedMagnitude.h"
+#include "frame/CFrameDWT.h"
 #include "zerotree/CZtList.h"
 #include "zerotree/CZtPyramid.h"
 #include "zerotree/ZtListEntry.h"
 #include "zerotree/ZtOffspring.h"
 
 namespace quarlo {
-
-class CFrameDWT;
 
 // A cell is significant at threshold T when its rounded magnitude is at
 // least T.
@@ -25,13 +24,28 @@ class CZeroTree {
   // QuarloError when levels is outside 1..15, a side outside 1..8191, or the
   // coarsest level would be empty.
   CZeroTree(int width, int height, int levels);
+  virtual ~CZeroTree() = default;
 
   // Copies the frame's bands into the pyramid (each finer level is the four
   // quadrants of one frame level, its top-left quadrant cleared) and sets
   // threshold to 2^e, e the index of the highest set bit of the truncated
   // largest magnitude. Throws QuarloError when the frame's geometry does not
-  // match the pyramid or its largest magnitude is not below 2^31.
-  void LoadFrame(const CFrameDWT& frame);
+  // match the pyramid or its largest magnitude is not below 2^31. A coder
+  // that keeps its own form of the values takes them in its override.
+  virtual void LoadFrame(const CFrameDWT& frame);
+
+  // Where the frame holds cell (col, row) of pyramid level l, whose value
+  // LoadFrame puts there; null in the cleared quadrants (value 0).
+  const float* FrameCell(const CFrameDWT& frame, int l, int col, int row) const {
+    const int L = pyramid.levelCount - 1;
+    if (l == 0) return &frame.levels[L - 1]->bands[0]->At(col, row);
+    const CDWTLevel& band = *frame.levels[L - l];
+    const int w = static_cast<int>(band.width);
+    const int h = static_cast<int>(band.height);
+    const int b = (col >= w ? 1 : 0) + (row >= h ? 2 : 0);  // 1 top-right, 2 bottom-left, 3 bottom-right
+    if (b == 0) return nullptr;
+    return &band.bands[b]->At(col >= w ? col - w : col, row >= h ? row - h : row);
+  }
 
   // Bit k set when offspring entry k of cell (col, row) of level l exists
   // (see ZtOffspring); 0 on the finest level.
@@ -80,6 +94,10 @@ class CZeroTree {
   CZtPyramid pyramid;
   int32_t threshold = 0;  // T0; 0 until LoadFrame
   CZtList<ZtSigEntry> lsp;
+
+ protected:
+  // The checks and the threshold of LoadFrame, without copying any value.
+  void TakeGeometryAndThreshold(const CFrameDWT& frame);
 };
 
 }  // namespace quarlo

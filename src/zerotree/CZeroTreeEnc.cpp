@@ -2,8 +2,6 @@
 // subordinate pass.
 #include "zerotree/CZeroTreeEnc.h"
 
-#include <cmath>
-
 namespace quarlo {
 
 void CZeroTreeEnc::BeginEncode(ArithEncoder& encoderIn) {
@@ -48,21 +46,6 @@ bool CZeroTreeEnc::SubordinatePass(int32_t T, int32_t budget, CBasicEncoder& ref
     RefineEntry(T, refinement, m);
     return false;
   });
-}
-
-void CZeroTreeEnc::RefineEntry(int32_t T, CBasicEncoder& refinement, ZtSigEntry& m) {
-  if (T <= 1) return;
-  const int32_t half = T / 2;
-  // Whole float magnitudes minus powers of two stay exact, so the rounding
-  // here sees the coefficient's own rounded bits.
-  const double r = std::floor(static_cast<double>(m.magnitude) + 0.5);
-  if (r < T + half) {
-    refinement.Encode(0);
-    m.magnitude -= static_cast<float>(half);
-  } else {
-    refinement.Encode(1);
-    m.magnitude -= static_cast<float>(T);
-  }
 }
 
 }  // namespace quarlo

@@ -4,6 +4,7 @@
 // subordinate pass that refines the significant ones.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -50,7 +51,22 @@ class CZeroTreeEnc : public CZeroTree {
   // half of [T, 2T) and takes that half off. Nothing below T = 2.
   // Mirror: the decoders' refinement step moves the reconstruction by the
   // same half.
-  virtual void RefineEntry(int32_t T, CBasicEncoder& refinement, ZtSigEntry& m);
+  virtual void RefineEntry(int32_t T, CBasicEncoder& refinement, ZtSigEntry& m) { RefineStep(T, refinement, m); }
+  // The rule of RefineEntry, inline for the refinement loops.
+  static void RefineStep(int32_t T, CBasicEncoder& refinement, ZtSigEntry& m) {
+    if (T <= 1) return;
+    const int32_t half = T / 2;
+    // Whole float magnitudes minus powers of two stay exact, so the rounding
+    // here sees the coefficient's own rounded bits.
+    const double r = std::floor(static_cast<double>(m.magnitude) + 0.5);
+    if (r < T + half) {
+      refinement.Encode(0);
+      m.magnitude -= static_cast<float>(half);
+    } else {
+      refinement.Encode(1);
+      m.magnitude -= static_cast<float>(T);
+    }
+  }
 
   // The budget is spent once the whole bytes used reach startBytes + budget,
   // compared as unsigned 32-bit (the sum wraps for negative budgets).

@@ -43,7 +43,19 @@ class CZtList final {
   // behind the current slot ends it.
   template <class Visit>
   bool Walk(Visit&& visit) {
+    const auto none = [](const Entry&) {};
+    return WalkAhead(0, none, 0, none, visit);
+  }
+
+  // The same walk, shown the slots far and near places ahead of the current
+  // one (while they are below count, removed ones included) before each
+  // step: lets a visitor start the memory loads of the entries it will
+  // reach soon. The look-ahead functions must not change the list.
+  template <class Far, class Near, class Visit>
+  bool WalkAhead(uint32_t far, Far&& farAhead, uint32_t near, Near&& nearAhead, Visit&& visit) {
     for (uint32_t i = 0; i < count; ++i) {
+      if (far != 0 && i + far < count) farAhead(static_cast<const Entry&>(items[i + far]));
+      if (near != 0 && i + near < count) nearAhead(static_cast<const Entry&>(items[i + near]));
       if (items[i].level == kZtRemoved) continue;
       if (visit(items[i])) return true;
     }

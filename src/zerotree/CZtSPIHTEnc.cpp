@@ -1,14 +1,68 @@
-// The SPIHT coder's pass loop, sorting pass and refinement pass.
+// The SPIHT coder's intake, pass loop, sorting pass and refinement pass.
 #include "zerotree/CZtSPIHTEnc.h"
 
 #include <cmath>
+#include <new>
 
+#include "frame/CFrameDWT.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
 
+namespace {
+
+// Look-ahead distances of the list walks, in entries: far enough for a load
+// from memory to arrive before the walk gets there.
+constexpr uint32_t kFar = 64;
+constexpr uint32_t kNear = 32;
+
+void Prefetch(const void* p) {
+  if (p != nullptr) __builtin_prefetch(p);
+}
+
+}  // namespace
+
 CZtSPIHTEnc::CZtSPIHTEnc(int width, int height, int levels)
-    : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()), maxima(pyramid) {}
+    : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()), maxima(pyramid) {
+  for (int l = 0; l < pyramid.levelCount; ++l) {
+    const size_t n = static_cast<size_t>(pyramid.Level(l).width) * pyramid.Level(l).height;
+    classes.emplace_back(static_cast<uint8_t*>(std::calloc(n, 1)));
+    if (!classes.back()) throw std::bad_alloc();
+  }
+}
+
+// The same cells as CZeroTree::LoadFrame fills, each as its class; the
+// cleared quadrants keep the class 0 of their zero value.
+void CZtSPIHTEnc::LoadFrame(const CFrameDWT& frame) {
+  TakeGeometryAndThreshold(frame);
+  source = &frame;
+  const int L = pyramid.levelCount - 1;
+  for (int t = 0; t < L; ++t) {
+    const CDWTLevel& band = *frame.levels[t];
+    const size_t w = band.width;
+    const size_t stride = 2 * w;
+    uint8_t* const out = classes[static_cast<size_t>(L - t)].get();
+    for (uint32_t j = 0; j < band.height; ++j) {
+      const float* topRight = band.bands[1]->Row(j);
+      const float* bottomLeft = band.bands[2]->Row(j);
+      const float* bottomRight = band.bands[3]->Row(j);
+      uint8_t* const upper = out + j * stride;
+      uint8_t* const lower = out + (j + band.height) * stride;
+      for (size_t k = 0; k < w; ++k) {
+        upper[w + k] = CellClass(topRight[k]);
+        lower[k] = CellClass(bottomLeft[k]);
+        lower[w + k] = CellClass(bottomRight[k]);
+      }
+    }
+  }
+  const BandMatrix& approximation = *frame.levels[L - 1]->bands[0];
+  uint8_t* const root = classes[0].get();
+  const size_t rootWidth = pyramid.Level(0).width;
+  for (uint32_t j = 0; j < pyramid.Level(0).height; ++j) {
+    const float* row = approximation.Row(j);
+    for (size_t k = 0; k < rootWidth; ++k) root[j * rootWidth + k] = CellClass(row[k]);
+  }
+}
 
 // Mirror: the kind-1 coefficient decoder builds the same initial lists and
 // runs the same pass loop, resetting its models at the same points.
@@ -18,7 +72,8 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   lip.Clear();
   // The values stay fixed from here on, so the maxima below each cell answer
   // every set test of the run.
-  maxima.Build(*this);
+  maxima.BuildFrom(*this,
+                   [this](int l, int col, int row) { return static_cast<uint8_t>(Class(l, col, row) & kWidthBits); });
   CBasicEncoder refinement(encoderIn, 2, kModelLimit);
   CBasicEncoder significance(encoderIn, 3, kModelLimit);
   CBasicEncoder setA(encoderIn, 2, kModelLimit);
@@ -34,7 +89,7 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   });
 
   for (int32_t T = threshold; T != 0; T >>= 1) {
-    if (SortingPass(T, budget, models)) break;
+    if (SortingPass(CZtSubtreeMaxima::WidthOf(T), budget, models)) break;
     refineCount = lsp.Count();  // includes this pass's new coefficients
     if (RefinementPass(T, budget, refinement)) break;
     PassDone(T);
@@ -45,11 +100,13 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
 
 // Mirror: the kind-1 decoder's sorting pass walks the same lists and reads
 // a symbol wherever one is written here.
-bool CZtSPIHTEnc::SortingPass(int32_t T, int32_t budget, const ZtSpihtModels& models) {
-  const bool spent = lip.Walk([&](ZtPoint& p) {
+bool CZtSPIHTEnc::SortingPass(uint8_t tWidth, int32_t budget, const ZtSpihtModels& models) {
+  const auto pointTest = [this](const ZtPoint& p) { PrefetchPointTest(p); };
+  const auto pointCoding = [this, tWidth](const ZtPoint& p) { PrefetchPointCoding(tWidth, p); };
+  const bool spent = lip.WalkAhead(kFar, pointTest, kNear, pointCoding, [&](ZtPoint& p) {
     if (BudgetSpent(budget)) return true;
-    if (CodeSignificance(T, models.S, p) != 0) {
-      lsp.Append({p.col, p.row, p.level, std::fabs(pyramid.Level(p.level).At(p.col, p.row).value)});
+    if (CodeSignificance(tWidth, models.S, p.level, p.col, p.row) != 0) {
+      lsp.Append({p.col, p.row, p.level, Magnitude(p.level, p.col, p.row)});
       lip.Remove(p);
     }
     return false;
@@ -57,56 +114,92 @@ bool CZtSPIHTEnc::SortingPass(int32_t T, int32_t budget, const ZtSpihtModels& mo
   if (spent) return true;
 
   // Sets appended while walking are reached in this same walk.
-  return lis.Walk([&](ZtSetEntry& e) {
+  const auto setTest = [this](const ZtSetEntry& e) { PrefetchSetTest(e); };
+  const auto setSplit = [this, tWidth](const ZtSetEntry& e) { PrefetchSetSplit(tWidth, e); };
+  return lis.WalkAhead(kFar, setTest, kNear, setSplit, [&](ZtSetEntry& e) {
     if (BudgetSpent(budget)) return true;
     if (e.type == ZtSetEntry::kTypeA) {
-      const bool significant = TypeASignificant(T, e);
+      const bool significant = TypeASignificant(tWidth, e);
       models.A.Encode(significant ? 1 : 0);
-      return significant && SplitTypeA(T, budget, models.S, e);
+      return significant && SplitTypeA(tWidth, budget, models.S, e);
     }
-    const bool significant = TypeBSignificant(T, e);
+    const bool significant = TypeBSignificant(tWidth, e);
     models.B.Encode(significant ? 1 : 0);
     if (significant) SplitTypeB(e);
     return false;
   });
 }
 
-bool CZtSPIHTEnc::SplitTypeA(int32_t T, int32_t budget, CBasicEncoder& S, ZtSetEntry& e) {
-  const ZtOffspring offspring = Offspring(e.level, e.col, e.row);
+bool CZtSPIHTEnc::SplitTypeA(uint8_t tWidth, int32_t budget, CBasicEncoder& S, ZtSetEntry& e) {
+  const int level = e.level;
+  const uint32_t mask = OffspringMask(level, e.col, e.row);
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (offspring.cells[k] == nullptr || InClearedQuadrant(e.level, offspring.Col(k), offspring.Row(k))) continue;
+    const int col = 2 * e.col + ZtOffspring::kDx[k];
+    const int row = 2 * e.row + ZtOffspring::kDy[k];
+    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(level, col, row)) continue;
     // A stop here leaves the set in lis as type A with the offspring coded
     // so far already in lsp or lip.
     if (BudgetSpent(budget)) return true;
-    const ZtPoint child{offspring.Col(k), offspring.Row(k), e.level + 1};
-    if (CodeSignificance(T, S, child) != 0) {
-      lsp.Append({child.col, child.row, child.level, std::fabs(offspring.cells[k]->value)});
+    if (CodeSignificance(tWidth, S, level + 1, col, row) != 0) {
+      lsp.Append({col, row, level + 1, Magnitude(level + 1, col, row)});
     } else {
-      lip.Append(child);
+      lip.Append({col, row, level + 1});
     }
   }
-  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
+  if (level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, level, ZtSetEntry::kTypeB});
   lis.Remove(e);
   return false;
 }
 
 void CZtSPIHTEnc::SplitTypeB(ZtSetEntry& e) {
-  const ZtOffspring offspring = Offspring(e.level, e.col, e.row);
+  const int level = e.level;
+  const uint32_t mask = OffspringMask(level, e.col, e.row);
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (offspring.cells[k] == nullptr || InClearedQuadrant(e.level, offspring.Col(k), offspring.Row(k))) continue;
-    lis.Append({offspring.Col(k), offspring.Row(k), e.level + 1, ZtSetEntry::kTypeA});
+    const int col = 2 * e.col + ZtOffspring::kDx[k];
+    const int row = 2 * e.row + ZtOffspring::kDy[k];
+    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(level, col, row)) continue;
+    lis.Append({col, row, level + 1, ZtSetEntry::kTypeA});
   }
   lis.Remove(e);
 }
 
-int32_t CZtSPIHTEnc::CodeSignificance(int32_t T, CBasicEncoder& S, const ZtPoint& p) {
-  const float v = pyramid.Level(p.level).At(p.col, p.row).value;
-  if (!IsSignificant(v, T)) {
+int32_t CZtSPIHTEnc::CodeSignificance(uint8_t tWidth, CBasicEncoder& S, int l, int col, int row) {
+  const uint8_t c = Class(l, col, row);
+  if ((c & kWidthBits) < tWidth) {
     S.Encode(0);
     return 0;
   }
-  S.Encode(v > 0.0f ? 1 : 2);  // a significant v is never 0 since T >= 1
-  return v >= 0.0f ? 1 : -1;
+  // A significant value is never 0 since T >= 1: not positive is negative.
+  const bool positive = (c & kPositiveBit) != 0;
+  S.Encode(positive ? 1 : 2);
+  return positive ? 1 : -1;
+}
+
+
+void CZtSPIHTEnc::PrefetchPointTest(const ZtPoint& p) const {
+  if (p.level != kZtRemoved) Prefetch(ClassAddress(p.level, p.col, p.row));
+}
+
+void CZtSPIHTEnc::PrefetchPointCoding(uint8_t tWidth, const ZtPoint& p) const {
+  if (p.level != kZtRemoved && (Class(p.level, p.col, p.row) & kWidthBits) >= tWidth) {
+    Prefetch(FrameCell(*source, p.level, p.col, p.row));
+  }
+}
+
+void CZtSPIHTEnc::PrefetchSetTest(const ZtSetEntry& e) const {
+  if (e.level == kZtRemoved) return;
+  Prefetch(e.type == ZtSetEntry::kTypeA ? maxima.DescendantsEntry(e.col, e.row, e.level)
+                                        : maxima.GrandDescendantsEntry(e.col, e.row, e.level));
+}
+
+void CZtSPIHTEnc::PrefetchSetSplit(uint8_t tWidth, const ZtSetEntry& e) const {
+  // Only a type-A split reads the offspring; its first four sit in two rows.
+  if (e.level == kZtRemoved || e.type != ZtSetEntry::kTypeA || !TypeASignificant(tWidth, e)) return;
+  const int l = e.level + 1;
+  for (int dy = 0; dy < 2; ++dy) {
+    Prefetch(ClassAddress(l, 2 * e.col, 2 * e.row + dy));
+    Prefetch(FrameCell(*source, l, 2 * e.col, 2 * e.row + dy));
+  }
 }
 
 // Mirror: the kind-1 decoder's refinement pass reads one symbol for each of
@@ -115,17 +208,9 @@ bool CZtSPIHTEnc::RefinementPass(int32_t T, int32_t budget, CBasicEncoder& refin
   if (T <= 1) return false;
   for (uint32_t i = 0; i < refineCount; ++i) {
     if (BudgetSpent(budget)) return true;
-    RefineEntry(T, refinement, lsp[i]);
+    RefineStep(T, refinement, lsp[i]);
   }
   return false;
-}
-
-bool CZtSPIHTEnc::TypeASignificant(int32_t T, const ZtSetEntry& e) const {
-  return maxima.DescendantsSignificant(T, e.col, e.row, e.level);
-}
-
-bool CZtSPIHTEnc::TypeBSignificant(int32_t T, const ZtSetEntry& e) const {
-  return maxima.GrandDescendantsSignificant(T, e.col, e.row, e.level);
 }
 
 }  // namespace quarlo

@@ -1,39 +1,73 @@
 // The entries of the zero-tree coders' lists. Plain records, so a list array
 // can be allocated without touching its free slots; level -1 marks a removed
-// slot.
+// slot. Narrow fields (sides are at most 8191, levels at most 15): the lists
+// of a large frame hold tens of millions of entries.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace quarlo {
 
 constexpr int32_t kZtRemoved = -1;
 
+// Checks a position for the narrow fields below.
+constexpr bool ZtFits(int col, int row, int level) {
+  return 0 <= col && col <= 8191 && 0 <= row && row <= 8191 && kZtRemoved <= level && level <= 15;
+}
+
 // A coefficient of the SPIHT list of insignificant coefficients (LIP).
 struct ZtPoint {
-  int32_t col;
-  int32_t row;
-  int32_t level;
+  ZtPoint() = default;
+  ZtPoint(int colIn, int rowIn, int levelIn)
+      : col(static_cast<int16_t>(colIn)), row(static_cast<int16_t>(rowIn)), level(static_cast<int8_t>(levelIn)) {
+    assert(ZtFits(colIn, rowIn, levelIn));
+  }
+
+  int16_t col;
+  int16_t row;
+  int8_t level;
 };
+static_assert(sizeof(ZtPoint) == 6);
 
 // A set of the SPIHT list of insignificant sets (LIS).
 struct ZtSetEntry {
   static constexpr int32_t kTypeA = 0;  // all descendants of the coefficient
   static constexpr int32_t kTypeB = 1;  // all descendants of its offspring
 
-  int32_t col;
-  int32_t row;
-  int32_t level;
-  int32_t type;
+  ZtSetEntry() = default;
+  ZtSetEntry(int colIn, int rowIn, int levelIn, int32_t typeIn)
+      : col(static_cast<int16_t>(colIn)),
+        row(static_cast<int16_t>(rowIn)),
+        level(static_cast<int8_t>(levelIn)),
+        type(static_cast<int8_t>(typeIn)) {
+    assert(ZtFits(colIn, rowIn, levelIn) && (typeIn == kTypeA || typeIn == kTypeB));
+  }
+
+  int16_t col;
+  int16_t row;
+  int8_t level;
+  int8_t type;
 };
+static_assert(sizeof(ZtSetEntry) == 6);
 
 // A coefficient of the list of significant coefficients (LSP); magnitude is
 // what is left of it to refine.
 struct ZtSigEntry {
-  int32_t col;
-  int32_t row;
-  int32_t level;
+  ZtSigEntry() = default;
+  ZtSigEntry(int colIn, int rowIn, int levelIn, float magnitudeIn)
+      : col(static_cast<int16_t>(colIn)),
+        row(static_cast<int16_t>(rowIn)),
+        level(static_cast<int8_t>(levelIn)),
+        magnitude(magnitudeIn) {
+    assert(ZtFits(colIn, rowIn, levelIn));
+  }
+
+  int16_t col;
+  int16_t row;
+  int8_t level;
   float magnitude;
 };
+static_assert(sizeof(ZtSigEntry) == 12);
 
 }  // namespace quarlo

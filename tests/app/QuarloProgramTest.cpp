@@ -104,7 +104,7 @@ TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
       {"no param.asc", {}, [](const ScratchFolder&) {}, "", 255, kStart, {"param.asc", "cannot open"}},
       {"param.asc a folder", {},
        [](const ScratchFolder& f) { std::filesystem::create_directory(f.Path() / "param.asc"); }, "", 255, kStart,
-       {"param.asc", "cannot read"}},
+       {"param.asc", "is not a regular file"}},
       {"empty param.asc", {}, Files(""), "", 255, kStart, {"param.asc", "holds 0 integers, four are needed"}},
       {"three values", {}, Files("64 64\n2\n"), "", 255, kStart, {"param.asc", "holds 3 integers"}},
       {"non-number", {}, Files("64 six4 2 500"), "", 255, kStart, {"param.asc", "height is not an integer", "six4"}},

@@ -114,8 +114,8 @@ TEST(CoefficientFileTest, RejectsFilesThatCannotGiveEveryValue) {
   };
   const Case cases[] = {
       {dir.File("missing.dat"), dir.File("missing.dat") + ": cannot open: No such file or directory"},
-      {dir.File("folder.dat"), dir.File("folder.dat") + ": not a regular file"},
-      {dir.File("pipe.dat"), dir.File("pipe.dat") + ": not a regular file"},
+      {dir.File("folder.dat"), dir.File("folder.dat") + ": is not a regular file"},
+      {dir.File("pipe.dat"), dir.File("pipe.dat") + ": is not a regular file"},
       {dir.File("short.dat"), dir.File("short.dat") + ": 255 bytes, 8 x 8 floats need 256 bytes"},
   };
   for (const Case& c : cases) {

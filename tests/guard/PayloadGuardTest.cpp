@@ -4,8 +4,7 @@
 // tests/data/guard/payload_hashes.csv.
 //
 // Regenerate the table (only when an output change is intended):
-//   QUARLO_GUARD_WRITE=tests/data/guard/payload_hashes.csv \
-//     build/tests/guard/quarlo_guard_tests
+//   QUARLO_GUARD_WRITE=$PWD/tests/data/guard/payload_hashes.csv BUILD/bin/quarlo_guard_tests
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -117,8 +116,8 @@ TEST(PayloadGuardTest, EveryKindCodesTheRecordedPayloads) {
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#' || line == kHeader) continue;
     // The key is the first seven fields, the outcome the rest.
-    size_t cut = 0;
-    for (int field = 0; field < 7 && cut != std::string::npos; ++field) cut = line.find(',', cut + (field > 0));
+    size_t cut = line.find(',');
+    for (int field = 1; field < 7 && cut != std::string::npos; ++field) cut = line.find(',', cut + 1);
     ASSERT_NE(cut, std::string::npos) << line;
     recorded[line.substr(0, cut)] = line.substr(cut + 1);
   }

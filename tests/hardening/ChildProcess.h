@@ -1,7 +1,8 @@
 // Runs one of the built programs as a child process in a working folder,
-// with standard input from a string and standard output and error captured,
-// optionally under resource limits or as another user, and bounded in time
-// so that a program that hangs fails its test instead of the whole run.
+// with standard input from a string and standard output and error captured
+// through pipes (which no file size limit touches), optionally under resource
+// limits or as another user, and bounded in time so that a program that
+// hangs fails its test instead of the whole run.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +13,7 @@
 
 namespace quarlo::hardening {
 
-struct ChildSpec {
+struct ChildSetup {
   std::string program;  // file name in QUARLO_BIN_DIR, or a path
   std::vector<std::string> args;
   std::string folder;   // working folder
@@ -22,6 +23,10 @@ struct ChildSpec {
   std::optional<uid_t> user;                      // run as this user (and its group), for tests as root
   double timeoutSeconds = 60;
 };
+
+// The usual case: a program, its arguments, the folder and standard input.
+ChildSetup MakeSetup(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                   const std::string& input = "");
 
 struct ChildResult {
   int exitStatus = -1;  // -1 unless the program exited
@@ -34,7 +39,7 @@ struct ChildResult {
 class ChildProcess final {
  public:
   // Starts the program; throws std::runtime_error when it cannot.
-  explicit ChildProcess(const ChildSpec& spec);
+  explicit ChildProcess(const ChildSetup& setup);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -47,13 +52,13 @@ class ChildProcess final {
  private:
   pid_t pid = -1;
   double timeoutSeconds;
-  std::string outPath;
-  std::string errPath;
   std::string inPath;
+  int outPipe = -1;  // read ends
+  int errPipe = -1;
 };
 
 // Starts the program and waits for it.
-ChildResult RunChild(const ChildSpec& spec);
+ChildResult RunChild(const ChildSetup& setup);
 
 // Path of a built program.
 std::string ProgramPath(const std::string& name);

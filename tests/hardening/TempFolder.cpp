@@ -24,7 +24,9 @@ TempFolder::~TempFolder() {
   std::error_code ignored;
   for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) fs::permissions(it->path(), fs::perms::owner_all, ignored);
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, ignored);
+    }
   }
   fs::permissions(path, fs::perms::owner_all, ignored);
   fs::remove_all(path, ignored);

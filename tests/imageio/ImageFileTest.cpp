@@ -17,7 +17,7 @@
 namespace quarlo {
 namespace {
 
-using testing::PngSpec;
+using testing::PngLayout;
 using test::ReadFile;
 using test::ScratchFolder;
 using test::WriteFile;
@@ -33,7 +33,7 @@ std::string PgmBytes(const std::string& header, const std::vector<int>& samples,
 
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngLayout layout;
   int bitDepth;
   std::vector<float> gray;
 };
@@ -63,10 +63,10 @@ TEST(ImageFileTest, ReadsEveryPngColourTypeAsGray) {
   for (const PngCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File("case.png");
-    ASSERT_TRUE(testing::WritePngFixture(path, c.spec));
+    ASSERT_TRUE(testing::WritePngFixture(path, c.layout));
     const GrayImage image = ReadImage(path);
-    EXPECT_EQ(image.width, c.spec.width);
-    EXPECT_EQ(image.height, c.spec.height);
+    EXPECT_EQ(image.width, c.layout.width);
+    EXPECT_EQ(image.height, c.layout.height);
     EXPECT_EQ(image.bitDepth, c.bitDepth);
     EXPECT_EQ(image.maxValue, (1 << c.bitDepth) - 1);
     ASSERT_EQ(image.samples.size(), c.gray.size());

@@ -10,7 +10,7 @@
 
 namespace quarlo::testing {
 
-struct PngSpec final {
+struct PngLayout final {
   int colorType;  // PNG_COLOR_TYPE_*
   int bitDepth;
   int width;
@@ -21,7 +21,7 @@ struct PngSpec final {
 };
 
 // Returns false when the file could not be written.
-inline bool WritePngFixture(const std::string& path, const PngSpec& spec) {
+inline bool WritePngFixture(const std::string& path, const PngLayout& layout) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -32,20 +32,20 @@ inline bool WritePngFixture(const std::string& path, const PngSpec& spec) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-               static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colorType,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+               static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colorType,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
+  if (!layout.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
                  nullptr);
   }
   png_write_info(png, info);
-  const size_t rowBytes = spec.rows.size() / static_cast<size_t>(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
-    png_write_row(png, spec.rows.data() + static_cast<size_t>(y) * rowBytes);
+  const size_t rowBytes = layout.rows.size() / static_cast<size_t>(layout.height);
+  for (int y = 0; y < layout.height; ++y) {
+    png_write_row(png, layout.rows.data() + static_cast<size_t>(y) * rowBytes);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

@@ -50,7 +50,12 @@ void CheckCoder(ZtCoder kind, const Geometry& g, uint32_t seed) {
                                   << " L=" << g.levels << " seed " << seed);
   const auto frame = MakeFrame(RandomImage(g.width, g.height, g.levels, seed, 8));
   const std::unique_ptr<CZeroTreeEnc> coder = LoadedCoder(kind, *frame);
-  const std::vector<std::vector<float>> original = PyramidValues(*coder);
+  // The values every coder codes: the pyramid a plain tree loads (the SPIHT
+  // coder keeps its own form and leaves its pyramid empty).
+  CZeroTree plain(g.width, g.height, g.levels);
+  plain.LoadFrame(*frame);
+  const std::vector<std::vector<float>> original = PyramidValues(plain);
+  const std::vector<std::vector<float>> loaded = PyramidValues(*coder);
   const auto valueAt = [&](int l, int col, int row) {
     return original[l][static_cast<size_t>(row) * coder->pyramid.Level(l).width + col];
   };
@@ -94,10 +99,11 @@ void CheckCoder(ZtCoder kind, const Geometry& g, uint32_t seed) {
   EXPECT_EQ(thresholds, expectedThresholds);
   ASSERT_GT(coder->threshold, 64) << "the frame should span several bit planes";
 
-  // SPIHT leaves the pyramid alone; the zero-tree coder clears exactly the
+  // SPIHT leaves its pyramid alone; the zero-tree coder clears exactly the
   // coefficients it coded as significant.
-  std::vector<std::vector<float>> expectedValues = original;
+  std::vector<std::vector<float>> expectedValues = kind == ZtCoder::kZeroTree ? original : loaded;
   if (kind == ZtCoder::kZeroTree) {
+    EXPECT_TRUE(loaded == original);
     for (uint32_t i = 0; i < coder->lsp.Count(); ++i) {
       const ZtSigEntry& e = coder->lsp[i];
       expectedValues[e.level][static_cast<size_t>(e.row) * coder->pyramid.Level(e.level).width + e.col] = 0.0f;

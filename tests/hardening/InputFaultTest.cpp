@@ -1,0 +1,90 @@
+// Inputs that are cut short or cannot be read: inp.dat and comp.dat
+// truncated at every length, and input files the user may not read. Each run
+// ends with one clear error line and its exit status, creates nothing, and
+// leaves the results of an earlier run as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "FaultSetup.h"
+#include "TempFolder.h"
+
+namespace quarlo::hardening {
+namespace {
+
+TEST(InputFault, CoefficientFileTruncatedAtEveryLength) {
+  const TempFolder folder;
+  WriteRunFiles(folder, 8, 8, 1, 100, 4);
+  ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+  const std::string whole = folder.Read("inp.dat");
+  for (size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE("inp.dat of " + std::to_string(length) + " bytes");
+    folder.Write("inp.dat", whole.substr(0, length));
+    const auto before = folder.Snapshot();
+    const ChildResult r = RunIn("quarlo", folder);
+    ASSERT_EQ(r.exitStatus, 3);
+    ASSERT_EQ(r.err, "quarlo: inp.dat: " + std::to_string(length) + " bytes, 8 x 8 floats need 256 bytes\n");
+    ASSERT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// Every cut of a valid chunk: its length field then points past the end,
+// or there is no length field at all.
+TEST(InputFault, StreamTruncatedAtEveryLength) {
+  const TempFolder folder;
+  WriteRunFiles(folder, 16, 16, 2, 60, 5);
+  ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+  const std::string whole = folder.Read("comp.dat");
+  for (size_t length = 0; length < whole.size(); ++length) {
+    SCOPED_TRACE("comp.dat of " + std::to_string(length) + " bytes");
+    folder.Write("comp.dat", whole.substr(0, length));
+    const auto before = folder.Snapshot();
+    const ChildResult r = RunIn("quarlo-decode", folder);
+    ASSERT_EQ(r.exitStatus, 3);
+    const std::string expected =
+        "quarlo-decode: comp.dat: " +
+        (length < 4 ? std::to_string(length) + " bytes; a chunk starts with a 4-byte length\n"
+                    : "chunk length " + std::to_string(whole.size() - 4) + " but only " + std::to_string(length - 4) +
+                          " bytes follow it\n");
+    ASSERT_EQ(r.err, expected);
+    ASSERT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// Root reads any file whatever its permission bits, so as root the program
+// runs as "nobody" in a folder handed to it.
+TEST(InputFault, InputFileWithoutReadPermission) {
+  struct Case {
+    const char* program;
+    const char* file;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"quarlo", "param.asc", 255, "quarlo: param.asc: cannot open the file: Permission denied\n"},
+      {"quarlo", "inp.dat", 3, "quarlo: inp.dat: cannot open: Permission denied\n"},
+      {"quarlo-decode", "comp.dat", 3, "quarlo-decode: comp.dat: cannot be opened: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " with an unreadable " + c.file);
+    const TempFolder folder;
+    WriteRunFiles(folder, 16, 16, 2, 60, 6);
+    ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+    GiveFolderAway(folder);
+    std::filesystem::permissions(folder / c.file, std::filesystem::perms::none);
+    const auto before = folder.Snapshot();
+    ChildSetup setup = MakeSetup(c.program, {}, folder.Path().string());
+    setup.user = UnprivilegedUser();
+    const ChildResult r = RunChild(setup);
+    if (r.exitStatus == kUserSwitchRefused) GTEST_SKIP() << "running as root, and the switch to nobody was refused";
+    EXPECT_EQ(r.exitStatus, c.status);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+}  // namespace
+}  // namespace quarlo::hardening

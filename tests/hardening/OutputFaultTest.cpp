@@ -1,0 +1,198 @@
+// Outputs that cannot be written: a folder that refuses new files, an output
+// name taken by a folder, a disk that fills up (a file size limit: every
+// write past it fails, the one that crosses it is short), memory that runs
+// out. Each run ends with one clear error line and its exit status, and the
+// comp.dat, _temp.in.txt or dec.dat of an earlier run stay as they were.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "FaultSetup.h"
+#include "TempFolder.h"
+
+namespace quarlo::hardening {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// A folder holding the results of a good run, with the run files changed
+// since, so that a new complete run would replace both outputs.
+void EarlierRun(const TempFolder& folder) {
+  WriteRunFiles(folder, 64, 64, 3, 4000, 1);
+  ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+  WriteRunFiles(folder, 64, 64, 3, 2000, 2);
+}
+
+void ExpectOneLine(const ChildResult& r) {
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST(OutputFault, OutputNameTakenByAFolder) {
+  struct Case {
+    const char* folderName;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"comp.dat", "quarlo: comp.dat: is a directory, cannot replace it with the output\n"},
+      {"_temp.in.txt", "quarlo: _temp.in.txt: is a directory, cannot replace it with the output\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folderName);
+    const TempFolder folder;
+    EarlierRun(folder);
+    std::filesystem::remove(folder / c.folderName);
+    std::filesystem::create_directories(folder / c.folderName / "inside");
+    folder.Write(std::string(c.folderName) + "/inside/kept", "kept");
+    const auto before = folder.Snapshot();
+    const ChildResult r = RunIn("quarlo", folder);
+    EXPECT_EQ(r.exitStatus, 5);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// Root ignores permission bits, so as root the program runs as "nobody".
+TEST(OutputFault, FolderWithoutWritePermission) {
+  const TempFolder folder;
+  EarlierRun(folder);
+  GiveFolderAway(folder);
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                                  std::filesystem::perms::group_read |
+                                                  std::filesystem::perms::group_exec);
+  const auto before = folder.Snapshot();
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"quarlo", {}, 5, "quarlo: comp.dat: cannot create a file in its folder: Permission denied\n"},
+      {"quarlo-decode", {"--budget", "4000"}, 5,
+       "quarlo-decode: dec.dat: cannot create a file in its folder: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ChildSetup setup = MakeSetup(c.program, c.args, folder.Path().string());
+    setup.user = UnprivilegedUser();
+    const ChildResult r = RunChild(setup);
+    if (r.exitStatus == kUserSwitchRefused) GTEST_SKIP() << "running as root, and the switch to nobody was refused";
+    EXPECT_EQ(r.exitStatus, c.status);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// The dump is written first and is the larger output (about 20 bytes per
+// coefficient), so every limit below its size stops the run there, with
+// nothing moved into place.
+TEST(OutputFault, DiskFullWhileWritingTheDump) {
+  const TempFolder folder;
+  EarlierRun(folder);
+  const auto before = folder.Snapshot();
+  const unsigned long dumpSize = before.at("_temp.in.txt").size();
+  for (const unsigned long limit : {0ul, 1ul, 4096ul, 4097ul, dumpSize / 2, dumpSize - 1}) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    ChildSetup setup = MakeSetup("quarlo", {}, folder.Path().string());
+    setup.fileSizeLimit = limit;
+    const ChildResult r = RunChild(setup);
+    EXPECT_EQ(r.exitStatus, 5);
+    ExpectOneLine(r);
+    EXPECT_THAT(r.err, StartsWith("quarlo: _temp.in.txt: "));
+    EXPECT_THAT(r.err, HasSubstr("File too large"));
+    EXPECT_EQ(folder.Snapshot(), before) << "temporaries left, or an earlier output changed";
+  }
+}
+
+TEST(OutputFault, DiskFullWhileWritingTheDecodedFrame) {
+  const TempFolder folder;
+  EarlierRun(folder);
+  ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).exitStatus, 0);
+  const auto before = folder.Snapshot();
+  const unsigned long size = before.at("dec.dat").size();
+  for (const unsigned long limit : {0ul, 100ul, size - 1}) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    ChildSetup setup = MakeSetup("quarlo-decode", {"--budget", "4000"}, folder.Path().string());
+    setup.fileSizeLimit = limit;
+    const ChildResult r = RunChild(setup);
+    EXPECT_EQ(r.exitStatus, 5);
+    EXPECT_EQ(r.err, "quarlo-decode: dec.dat: cannot be written: File too large\n");
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+// The outputs are written beside their names and renamed over them, so a
+// link named comp.dat is replaced by the file, never written through: a
+// link to /dev/full neither fills nor fails the run.
+TEST(OutputFault, LinkToAFullDeviceIsReplacedNotWrittenThrough) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const TempFolder expected;
+  WriteRunFiles(expected, 64, 64, 3, 2000, 2);
+  ASSERT_EQ(RunIn("quarlo", expected).exitStatus, 0);
+  const TempFolder folder;
+  WriteRunFiles(folder, 64, 64, 3, 2000, 2);
+  for (const char* name : {"comp.dat", "_temp.in.txt"}) std::filesystem::create_symlink("/dev/full", folder / name);
+  const ChildResult r = RunIn("quarlo", folder);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  for (const char* name : {"comp.dat", "_temp.in.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+    EXPECT_EQ(folder.Read(name), expected.Read(name));
+  }
+}
+
+// AddressSanitizer reserves terabytes of address space, so no limit can be
+// set under it. The decoder's case is a valid header of the largest frame
+// (8188 x 8188), whose coefficients alone need 268 MB.
+TEST(OutputFault, OutOfMemory) {
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+  const TempFolder folder;
+  EarlierRun(folder);
+  ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).exitStatus, 0);
+  WriteRunFiles(folder, 1024, 1024, 5, 100000, 3);
+  // Width and height 8188, L = 1, tag 18, mean 0, exponent 20, kind 1, and
+  // the two closing zero bytes.
+  folder.Write("big.dat", std::string("\x0c\x00\x00\x00\xff\xe7\xff\x04\x90\x00\x00\x00\x05\x04\x00\x00", 16));
+  const auto before = folder.Snapshot();
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"quarlo", {}, "quarlo: out of memory\n"},
+      {"quarlo-decode", {"big.dat", "--budget", "100"}, "quarlo-decode: out of memory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ChildSetup setup = MakeSetup(c.program, c.args, folder.Path().string());
+    setup.addressSpaceLimit = 64ul << 20;
+    const ChildResult r = RunChild(setup);
+    EXPECT_EQ(r.exitStatus, 7);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(folder.Snapshot(), before);
+  }
+}
+
+}  // namespace
+}  // namespace quarlo::hardening
