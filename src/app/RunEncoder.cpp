@@ -43,21 +43,24 @@ auto Guarded(int status, Step&& step, const std::string& context = "") -> declty
   }
 }
 
-void EncodeFiles(const RunParameters& p, int kind, CPendingFile& stream, CPendingFile& dump, std::FILE* in,
-                 std::FILE* out, std::FILE* err) {
-  COutBitFile bits = Guarded(kExitOutputFailed, [&] { return COutBitFile(stream.Path()); });
+void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile& dump,
+                 std::FILE* in, std::FILE* out, std::FILE* err) {
+  const int kind = options.kind;
+  COutBitFile bits = Guarded(kExitOutputFailed, [&] { return COutBitFile(stream.Path(), options.payloadLimit); });
   CFrameDWT frame = Guarded(kExitBadParameters, [&] {
     return CFrameDWT(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
   });
   Guarded(kExitBadInput, [&] { frame.LoadCoefficients(kInputFile); });
-  Guarded(kExitBadInput, [&] { frame.CheckCoefficients(); }, std::string(kInputFile) + ": ");
+  Guarded(
+      kExitBadInput, [&] { frame.CheckCoefficients(); }, std::string(kInputFile) + ": ");
   Guarded(kExitOutputFailed, [&] { frame.DumpText(dump.Path(), false, false); });
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
   const QualityLayers layers =
       UsesQualityLayers(kind) ? Guarded(kExitBadAnswer, [&] { return ReadQualityLayers(in, out); }) : QualityLayers{};
-  Guarded(kExitCannotCode, [&] { encoder.Encode(p.budget, frame, kind, layers); },
-          "coder kind " + std::to_string(kind) + ": ");
+  Guarded(
+      kExitCannotCode, [&] { encoder.Encode(p.budget, frame, kind, layers); },
+      "coder kind " + std::to_string(kind) + ": ");
   Guarded(kExitOutputFailed, [&] {
     bits.Finish();
     // Both targets are checked before either is replaced, so a failure here
@@ -70,17 +73,18 @@ void EncodeFiles(const RunParameters& p, int kind, CPendingFile& stream, CPendin
   if (bits.Truncated()) {
     std::fflush(out);
     std::fprintf(err, "quarlo: warning: %s: the stream reached the limit of %u payload bytes and was cut there\n",
-                 kStreamFile, static_cast<unsigned>(COutBitBuffer::kChunkLimit));
+                 kStreamFile, static_cast<unsigned>(options.payloadLimit));
   }
 }
 
 // Declared first, destroyed last: whatever fails, the temporaries go. Errors
 // name the outputs, never their temporaries.
-void EncodeToPendingFiles(const RunParameters& p, int kind, std::FILE* in, std::FILE* out, std::FILE* err) {
+void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std::FILE* in, std::FILE* out,
+                          std::FILE* err) {
   CPendingFile stream = Guarded(kExitOutputFailed, [] { return CPendingFile(kStreamFile); });
   CPendingFile dump = Guarded(kExitOutputFailed, [] { return CPendingFile(kDumpFile); });
   try {
-    EncodeFiles(p, kind, stream, dump, in, out, err);
+    EncodeFiles(p, options, stream, dump, in, out, err);
   } catch (RunFailure& failure) {
     failure.message = stream.NameTarget(dump.NameTarget(failure.message));
     throw;
@@ -95,7 +99,7 @@ int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FI
   try {
     const RunParameters p = Guarded(kExitBadParameters, [] { return ReadRunParameters(kParameterFile); });
     std::fprintf(out, "%d x %d L=%d Budget=%d\n", p.width, p.height, p.levels, p.budget);
-    EncodeToPendingFiles(p, options.kind, in, out, err);
+    EncodeToPendingFiles(p, options, in, out, err);
   } catch (const RunFailure& failure) {
     std::fflush(out);
     std::fprintf(err, "quarlo: %s\n", failure.message.c_str());

@@ -2,12 +2,17 @@
 // param.asc and inp.dat in, comp.dat and _temp.in.txt out.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+
+#include "bitio/COutBitBuffer.h"
 
 namespace quarlo {
 
 struct RunOptions {
   int kind = 1;  // coefficient coder of the header's kind field
+  // Where comp.dat's payload is cut; smaller than the format's limit only in tests.
+  uint32_t payloadLimit = COutBitBuffer::kChunkLimit;
 };
 
 // Prints the start-up lines and the parameter echo on out, asks the layered

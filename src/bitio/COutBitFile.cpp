@@ -15,7 +15,8 @@ std::string SystemReason() { return std::strerror(errno); }
 
 }  // namespace
 
-COutBitFile::COutBitFile(const std::string& fileNameIn) : fileName(fileNameIn) {
+COutBitFile::COutBitFile(const std::string& fileNameIn, uint32_t payloadLimit)
+    : COutBitBuffer(payloadLimit), fileName(fileNameIn) {
   file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) throw QuarloError(fileName + ": cannot create the output file: " + SystemReason());
 }

@@ -19,7 +19,9 @@ class COutBitFile final : public COutBitBuffer {
  public:
   // Creates or truncates the file now, so that an unwritable target fails
   // before any work is done. Throws QuarloError when it cannot.
-  explicit COutBitFile(const std::string& fileName);
+  // payloadLimit is kChunkLimit for the file format; a smaller one lets a
+  // test reach the cut without megabytes of input.
+  explicit COutBitFile(const std::string& fileName, uint32_t payloadLimit = kChunkLimit);
   ~COutBitFile() override;  // closes the file if still open; writes nothing
 
   COutBitFile(const COutBitFile&) = delete;
