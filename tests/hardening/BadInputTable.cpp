@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ChildProcess.h"
+#include "support/ProgramRun.h"
 
 namespace quarlo::hardening {
 
@@ -94,12 +94,12 @@ std::string Copy(const std::string& setup, const std::string& sourceDir) {
   return bytes;
 }
 
-void Encode(const TempFolder& folder, const std::string& kind) {
-  const ChildResult r = RunChild(MakeSetup("quarlo", {"--kind", kind}, folder.Path().string(), "1\n100\n100\n"));
-  if (r.exitStatus != 0) throw std::runtime_error("encode= failed: " + r.err);
+void Encode(const test::ScratchFolder& folder, const std::string& kind) {
+  const test::ProgramRun r = test::RunProgram("quarlo", {"--kind", kind}, folder.Path(), "1\n100\n100\n");
+  if (r.status != 0) throw std::runtime_error("encode= failed: " + r.err);
 }
 
-void Apply(const std::string& directive, const TempFolder& folder, const std::string& sourceDir) {
+void Apply(const std::string& directive, const test::ScratchFolder& folder, const std::string& sourceDir) {
   const size_t eq = directive.find('=');
   const std::string key = directive.substr(0, eq);
   const std::string value = eq == std::string::npos ? "" : Unescape(directive.substr(eq + 1));
@@ -116,11 +116,11 @@ void Apply(const std::string& directive, const TempFolder& folder, const std::st
   } else if (key == "file") {
     folder.Write(name, rest);
   } else if (key == "dir") {
-    fs::create_directory(folder / name);
+    fs::create_directory(folder.Path() / name);
   } else if (key == "fifo") {
-    if (mkfifo((folder / name).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    if (mkfifo((folder.Path() / name).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
   } else if (key == "remove") {
-    fs::remove(folder / name);
+    fs::remove(folder.Path() / name);
   } else if (key == "pgm") {
     folder.Write(name, Pgm(rest));
   } else if (key == "copy") {
@@ -181,7 +181,7 @@ std::vector<BadInputRow> ReadBadInputRows(const std::string& fileName) {
   return rows;
 }
 
-void SetUpRow(const BadInputRow& row, const TempFolder& folder, const std::string& sourceDir) {
+void SetUpRow(const BadInputRow& row, const test::ScratchFolder& folder, const std::string& sourceDir) {
   for (const std::string& directive : Split(row.setup, ';')) {
     if (!directive.empty()) Apply(directive, folder, sourceDir);
   }

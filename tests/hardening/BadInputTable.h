@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 
@@ -26,7 +26,7 @@ std::vector<BadInputRow> ReadBadInputRows(const std::string& fileName);
 
 // Builds the row's files in the folder; sourceDir holds the files copy=
 // takes from. Throws std::runtime_error for an unknown directive.
-void SetUpRow(const BadInputRow& row, const TempFolder& folder, const std::string& sourceDir);
+void SetUpRow(const BadInputRow& row, const test::ScratchFolder& folder, const std::string& sourceDir);
 
 // The README table: a header, then one line per row.
 std::string MarkdownTable(const std::vector<BadInputRow>& rows);

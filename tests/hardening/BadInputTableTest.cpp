@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "BadInputTable.h"
-#include "ChildProcess.h"
-#include "TempFolder.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 namespace {
@@ -25,16 +25,14 @@ class BadInputRowTest : public ::testing::TestWithParam<BadInputRow> {};
 TEST_P(BadInputRowTest, EndsWithItsStatusAndMessage) {
   const BadInputRow& row = GetParam();
   SCOPED_TRACE("bad_inputs.tsv line " + std::to_string(row.line) + ": " + row.what);
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   SetUpRow(row, folder, kSourceDir);
-  const auto before = folder.Snapshot();
-  ChildSetup setup = MakeSetup(row.program, row.args, folder.Path().string(), row.input);
-  setup.timeoutSeconds = 30;
-  const ChildResult r = RunChild(setup);
+  const auto before = folder.Entries();
+  const test::ProgramRun r = test::RunProgram(row.program, row.args, folder.Path(), row.input, {.timeoutSeconds = 30});
 
   ASSERT_FALSE(r.timedOut) << "the program hung";
   EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exitStatus, row.status) << r.err;
+  EXPECT_EQ(r.status, row.status) << r.err;
   EXPECT_EQ(r.err.substr(0, row.message.size()), row.message);
   if (row.program == "quarlo" || row.program == "quarlo-decode") {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line on standard error: " << r.err;
@@ -47,7 +45,7 @@ TEST_P(BadInputRowTest, EndsWithItsStatusAndMessage) {
       EXPECT_EQ(r.out.rfind("Quarlo: \n Encode:\n", 0), 0u) << r.out;
     }
   }
-  EXPECT_EQ(folder.Snapshot(), before) << "a failed run changed the folder";
+  EXPECT_EQ(folder.Entries(), before) << "a failed run changed the folder";
 }
 
 std::string RowName(const ::testing::TestParamInfo<BadInputRow>& info) {

@@ -1,16 +1,16 @@
-// Run files and users for the fault-injection tests.
+// Run files and folder ownership for the fault-injection tests.
 #include "FaultSetup.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace quarlo::hardening {
 
-void WriteRunFiles(const TempFolder& folder, int width, int height, int levels, int budget, unsigned seed) {
+void WriteRunFiles(const test::ScratchFolder& folder, int width, int height, int levels, int budget, unsigned seed) {
   folder.Write("param.asc", std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
                                 " " + std::to_string(budget) + "\n");
   std::string bytes(4 * static_cast<size_t>(width) * static_cast<size_t>(height), '\0');
@@ -27,19 +27,13 @@ void WriteRunFiles(const TempFolder& folder, int width, int height, int levels, 
   folder.Write("inp.dat", bytes);
 }
 
-ChildResult RunIn(const std::string& program, const TempFolder& folder, const std::vector<std::string>& args,
-                const std::string& input) {
-  return RunChild(MakeSetup(program, args, folder.Path().string(), input));
+test::ProgramRun RunIn(const std::string& program, const test::ScratchFolder& folder,
+                       const std::vector<std::string>& args, const std::string& input) {
+  return test::RunProgram(program, args, folder.Path(), input);
 }
 
-std::optional<uid_t> UnprivilegedUser() {
-  if (geteuid() != 0) return std::nullopt;
-  const passwd* nobody = getpwnam("nobody");
-  return nobody != nullptr ? nobody->pw_uid : uid_t{65534};
-}
-
-void GiveFolderAway(const TempFolder& folder) {
-  const std::optional<uid_t> user = UnprivilegedUser();
+void GiveFolderAway(const test::ScratchFolder& folder) {
+  const std::optional<uid_t> user = test::UnprivilegedUser();
   if (user && chown(folder.Path().c_str(), *user, static_cast<gid_t>(-1)) != 0) {
     throw std::runtime_error("cannot hand " + folder.Path().string() + " over");
   }

@@ -1,35 +1,25 @@
 // What the fault-injection tests share: run files of a generated frame, the
-// programs run in a folder, and a user without root's powers for the cases
-// that permission bits decide.
+// programs run in a folder, and a folder the unprivileged user may write in
+// for the cases that permission bits decide.
 #pragma once
 
-#include <sys/types.h>
-
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
-#include "TempFolder.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 
 // param.asc "W H L budget" and an inp.dat of W x H pseudo-random values with
 // a large approximation corner, the same for the same seed.
-void WriteRunFiles(const TempFolder& folder, int width, int height, int levels, int budget, unsigned seed);
+void WriteRunFiles(const test::ScratchFolder& folder, int width, int height, int levels, int budget, unsigned seed);
 
-ChildResult RunIn(const std::string& program, const TempFolder& folder, const std::vector<std::string>& args = {},
-                const std::string& input = "");
+test::ProgramRun RunIn(const std::string& program, const test::ScratchFolder& folder,
+                       const std::vector<std::string>& args = {}, const std::string& input = "");
 
-// When the tests run as root, which ignores permission bits: the uid of
-// "nobody", to run a program as; otherwise nothing (run as oneself).
-std::optional<uid_t> UnprivilegedUser();
-
-// Hands the folder to the unprivileged user (when there is one), so that it
-// may write there.
-void GiveFolderAway(const TempFolder& folder);
-
-// Exit status of a child whose switch to another user was refused.
-constexpr int kUserSwitchRefused = 123;
+// Hands the folder to test::UnprivilegedUser (when there is one), so that a
+// program run with asUnprivileged may write there.
+void GiveFolderAway(const test::ScratchFolder& folder);
 
 }  // namespace quarlo::hardening

@@ -8,49 +8,49 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "FaultSetup.h"
-#include "TempFolder.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 namespace {
 
 TEST(InputFault, CoefficientFileTruncatedAtEveryLength) {
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   WriteRunFiles(folder, 8, 8, 1, 100, 4);
-  ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+  ASSERT_EQ(RunIn("quarlo", folder).status, 0);
   const std::string whole = folder.Read("inp.dat");
   for (size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE("inp.dat of " + std::to_string(length) + " bytes");
     folder.Write("inp.dat", whole.substr(0, length));
-    const auto before = folder.Snapshot();
-    const ChildResult r = RunIn("quarlo", folder);
-    ASSERT_EQ(r.exitStatus, 3);
+    const auto before = folder.Entries();
+    const test::ProgramRun r = RunIn("quarlo", folder);
+    ASSERT_EQ(r.status, 3);
     ASSERT_EQ(r.err, "quarlo: inp.dat: " + std::to_string(length) + " bytes, 8 x 8 floats need 256 bytes\n");
-    ASSERT_EQ(folder.Snapshot(), before);
+    ASSERT_EQ(folder.Entries(), before);
   }
 }
 
 // Every cut of a valid chunk: its length field then points past the end,
 // or there is no length field at all.
 TEST(InputFault, StreamTruncatedAtEveryLength) {
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   WriteRunFiles(folder, 16, 16, 2, 60, 5);
-  ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+  ASSERT_EQ(RunIn("quarlo", folder).status, 0);
   const std::string whole = folder.Read("comp.dat");
   for (size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE("comp.dat of " + std::to_string(length) + " bytes");
     folder.Write("comp.dat", whole.substr(0, length));
-    const auto before = folder.Snapshot();
-    const ChildResult r = RunIn("quarlo-decode", folder);
-    ASSERT_EQ(r.exitStatus, 3);
+    const auto before = folder.Entries();
+    const test::ProgramRun r = RunIn("quarlo-decode", folder);
+    ASSERT_EQ(r.status, 3);
     const std::string expected =
         "quarlo-decode: comp.dat: " +
         (length < 4 ? std::to_string(length) + " bytes; a chunk starts with a 4-byte length\n"
                     : "chunk length " + std::to_string(whole.size() - 4) + " but only " + std::to_string(length - 4) +
                           " bytes follow it\n");
     ASSERT_EQ(r.err, expected);
-    ASSERT_EQ(folder.Snapshot(), before);
+    ASSERT_EQ(folder.Entries(), before);
   }
 }
 
@@ -70,19 +70,17 @@ TEST(InputFault, InputFileWithoutReadPermission) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " with an unreadable " + c.file);
-    const TempFolder folder;
+    const test::ScratchFolder folder;
     WriteRunFiles(folder, 16, 16, 2, 60, 6);
-    ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+    ASSERT_EQ(RunIn("quarlo", folder).status, 0);
     GiveFolderAway(folder);
-    std::filesystem::permissions(folder / c.file, std::filesystem::perms::none);
-    const auto before = folder.Snapshot();
-    ChildSetup setup = MakeSetup(c.program, {}, folder.Path().string());
-    setup.user = UnprivilegedUser();
-    const ChildResult r = RunChild(setup);
-    if (r.exitStatus == kUserSwitchRefused) GTEST_SKIP() << "running as root, and the switch to nobody was refused";
-    EXPECT_EQ(r.exitStatus, c.status);
+    std::filesystem::permissions(folder.Path() / c.file, std::filesystem::perms::none);
+    const auto before = folder.Entries();
+    const test::ProgramRun r = test::RunProgram(c.program, {}, folder.Path(), "", {.asUnprivileged = true});
+    if (r.status == test::kUserSwitchRefused) GTEST_SKIP() << "running as root, and the switch to nobody was refused";
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Entries(), before);
   }
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <thread>
 
-#include "ChildProcess.h"
 #include "FaultSetup.h"
-#include "TempFolder.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 namespace {
@@ -30,19 +30,21 @@ struct Outputs {
 
 // A frame big enough for a run to take a while: most of it goes into the
 // dump of about 20 bytes per coefficient.
-void WriteBigRun(const TempFolder& folder, unsigned seed) { WriteRunFiles(folder, 1024, 1024, 5, 400000, seed); }
+void WriteBigRun(const test::ScratchFolder& folder, unsigned seed) {
+  WriteRunFiles(folder, 1024, 1024, 5, 400000, seed);
+}
 
 Outputs CompleteRun(unsigned seed, double& seconds) {
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   WriteBigRun(folder, seed);
   const auto start = std::chrono::steady_clock::now();
-  const ChildResult r = RunIn("quarlo", folder);
+  const test::ProgramRun r = RunIn("quarlo", folder);
   seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   return {folder.Read("comp.dat"), folder.Read("_temp.in.txt")};
 }
 
-void RemoveLeftovers(const TempFolder& folder) {
+void RemoveLeftovers(const test::ScratchFolder& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
     if (entry.path().filename().string().front() == '.') std::filesystem::remove(entry.path());
   }
@@ -60,13 +62,13 @@ TEST(InterruptedRun, EachNameHoldsTheOldOrTheNewCompleteFile) {
   SCOPED_TRACE("kill times drawn with seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> moment(0.0, 1.1 * newSeconds);
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   int killedMidway = 0;
   for (int run = 0; run < 36; ++run) {
     // One run in three starts without earlier outputs.
     const bool withEarlier = run % 3 != 0;
     RemoveLeftovers(folder);
-    for (const char* name : kOutputs) std::filesystem::remove(folder / name);
+    for (const char* name : kOutputs) std::filesystem::remove(folder.Path() / name);
     if (withEarlier) {
       folder.Write("comp.dat", old.stream);
       folder.Write("_temp.in.txt", old.dump);
@@ -74,10 +76,10 @@ TEST(InterruptedRun, EachNameHoldsTheOldOrTheNewCompleteFile) {
     WriteBigRun(folder, 8);
     const double delay = moment(random);
     SCOPED_TRACE("run " + std::to_string(run) + ", killed after " + std::to_string(delay) + " s");
-    ChildProcess child(MakeSetup("quarlo", {}, folder.Path().string()));
+    test::RunningProgram child("quarlo", {}, folder.Path());
     std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     child.Kill(SIGKILL);
-    const ChildResult r = child.Wait();
+    const test::ProgramRun r = child.Wait();
     if (r.signal == SIGKILL) ++killedMidway;
     for (const char* name : kOutputs) {
       SCOPED_TRACE(name);

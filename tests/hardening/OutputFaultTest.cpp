@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "FaultSetup.h"
-#include "TempFolder.h"
+#include "support/ProgramRun.h"
+#include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 namespace {
@@ -37,15 +37,13 @@ constexpr bool kUnderAddressSanitizer = false;
 
 // A folder holding the results of a good run, with the run files changed
 // since, so that a new complete run would replace both outputs.
-void EarlierRun(const TempFolder& folder) {
+void EarlierRun(const test::ScratchFolder& folder) {
   WriteRunFiles(folder, 64, 64, 3, 4000, 1);
-  ASSERT_EQ(RunIn("quarlo", folder).exitStatus, 0);
+  ASSERT_EQ(RunIn("quarlo", folder).status, 0);
   WriteRunFiles(folder, 64, 64, 3, 2000, 2);
 }
 
-void ExpectOneLine(const ChildResult& r) {
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-}
+void ExpectOneLine(const test::ProgramRun& r) { EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err; }
 
 TEST(OutputFault, OutputNameTakenByAFolder) {
   struct Case {
@@ -58,28 +56,28 @@ TEST(OutputFault, OutputNameTakenByAFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folderName);
-    const TempFolder folder;
+    const test::ScratchFolder folder;
     EarlierRun(folder);
-    std::filesystem::remove(folder / c.folderName);
-    std::filesystem::create_directories(folder / c.folderName / "inside");
+    std::filesystem::remove(folder.Path() / c.folderName);
+    std::filesystem::create_directories(folder.Path() / c.folderName / "inside");
     folder.Write(std::string(c.folderName) + "/inside/kept", "kept");
-    const auto before = folder.Snapshot();
-    const ChildResult r = RunIn("quarlo", folder);
-    EXPECT_EQ(r.exitStatus, 5);
+    const auto before = folder.Entries();
+    const test::ProgramRun r = RunIn("quarlo", folder);
+    EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Entries(), before);
   }
 }
 
 // Root ignores permission bits, so as root the program runs as "nobody".
 TEST(OutputFault, FolderWithoutWritePermission) {
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   EarlierRun(folder);
   GiveFolderAway(folder);
   std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                   std::filesystem::perms::group_read |
                                                   std::filesystem::perms::group_exec);
-  const auto before = folder.Snapshot();
+  const auto before = folder.Entries();
   struct Case {
     const char* program;
     std::vector<std::string> args;
@@ -93,13 +91,11 @@ TEST(OutputFault, FolderWithoutWritePermission) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    ChildSetup setup = MakeSetup(c.program, c.args, folder.Path().string());
-    setup.user = UnprivilegedUser();
-    const ChildResult r = RunChild(setup);
-    if (r.exitStatus == kUserSwitchRefused) GTEST_SKIP() << "running as root, and the switch to nobody was refused";
-    EXPECT_EQ(r.exitStatus, c.status);
+    const test::ProgramRun r = test::RunProgram(c.program, c.args, folder.Path(), "", {.asUnprivileged = true});
+    if (r.status == test::kUserSwitchRefused) GTEST_SKIP() << "running as root, and the switch to nobody was refused";
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Entries(), before);
   }
 }
 
@@ -107,37 +103,34 @@ TEST(OutputFault, FolderWithoutWritePermission) {
 // coefficient), so every limit below its size stops the run there, with
 // nothing moved into place.
 TEST(OutputFault, DiskFullWhileWritingTheDump) {
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   EarlierRun(folder);
-  const auto before = folder.Snapshot();
+  const auto before = folder.Entries();
   const unsigned long dumpSize = before.at("_temp.in.txt").size();
   for (const unsigned long limit : {0ul, 1ul, 4096ul, 4097ul, dumpSize / 2, dumpSize - 1}) {
     SCOPED_TRACE("file size limit " + std::to_string(limit));
-    ChildSetup setup = MakeSetup("quarlo", {}, folder.Path().string());
-    setup.fileSizeLimit = limit;
-    const ChildResult r = RunChild(setup);
-    EXPECT_EQ(r.exitStatus, 5);
+    const test::ProgramRun r = test::RunProgram("quarlo", {}, folder.Path(), "", {.fileSizeLimit = limit});
+    EXPECT_EQ(r.status, 5);
     ExpectOneLine(r);
     EXPECT_THAT(r.err, StartsWith("quarlo: _temp.in.txt: "));
     EXPECT_THAT(r.err, HasSubstr("File too large"));
-    EXPECT_EQ(folder.Snapshot(), before) << "temporaries left, or an earlier output changed";
+    EXPECT_EQ(folder.Entries(), before) << "temporaries left, or an earlier output changed";
   }
 }
 
 TEST(OutputFault, DiskFullWhileWritingTheDecodedFrame) {
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   EarlierRun(folder);
-  ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).exitStatus, 0);
-  const auto before = folder.Snapshot();
+  ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).status, 0);
+  const auto before = folder.Entries();
   const unsigned long size = before.at("dec.dat").size();
   for (const unsigned long limit : {0ul, 100ul, size - 1}) {
     SCOPED_TRACE("file size limit " + std::to_string(limit));
-    ChildSetup setup = MakeSetup("quarlo-decode", {"--budget", "4000"}, folder.Path().string());
-    setup.fileSizeLimit = limit;
-    const ChildResult r = RunChild(setup);
-    EXPECT_EQ(r.exitStatus, 5);
+    const test::ProgramRun r =
+        test::RunProgram("quarlo-decode", {"--budget", "4000"}, folder.Path(), "", {.fileSizeLimit = limit});
+    EXPECT_EQ(r.status, 5);
     EXPECT_EQ(r.err, "quarlo-decode: dec.dat: cannot be written: File too large\n");
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Entries(), before);
   }
 }
 
@@ -146,17 +139,19 @@ TEST(OutputFault, DiskFullWhileWritingTheDecodedFrame) {
 // link to /dev/full neither fills nor fails the run.
 TEST(OutputFault, LinkToAFullDeviceIsReplacedNotWrittenThrough) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const TempFolder expected;
+  const test::ScratchFolder expected;
   WriteRunFiles(expected, 64, 64, 3, 2000, 2);
-  ASSERT_EQ(RunIn("quarlo", expected).exitStatus, 0);
-  const TempFolder folder;
+  ASSERT_EQ(RunIn("quarlo", expected).status, 0);
+  const test::ScratchFolder folder;
   WriteRunFiles(folder, 64, 64, 3, 2000, 2);
-  for (const char* name : {"comp.dat", "_temp.in.txt"}) std::filesystem::create_symlink("/dev/full", folder / name);
-  const ChildResult r = RunIn("quarlo", folder);
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  for (const char* name : {"comp.dat", "_temp.in.txt"}) {
+    std::filesystem::create_symlink("/dev/full", folder.Path() / name);
+  }
+  const test::ProgramRun r = RunIn("quarlo", folder);
+  EXPECT_EQ(r.status, 0) << r.err;
   for (const char* name : {"comp.dat", "_temp.in.txt"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.Path() / name));
     EXPECT_EQ(folder.Read(name), expected.Read(name));
   }
 }
@@ -166,14 +161,14 @@ TEST(OutputFault, LinkToAFullDeviceIsReplacedNotWrittenThrough) {
 // (8188 x 8188), whose coefficients alone need 268 MB.
 TEST(OutputFault, OutOfMemory) {
   if (kUnderAddressSanitizer) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
-  const TempFolder folder;
+  const test::ScratchFolder folder;
   EarlierRun(folder);
-  ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).exitStatus, 0);
+  ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).status, 0);
   WriteRunFiles(folder, 1024, 1024, 5, 100000, 3);
   // Width and height 8188, L = 1, tag 18, mean 0, exponent 20, kind 1, and
   // the two closing zero bytes.
   folder.Write("big.dat", std::string("\x0c\x00\x00\x00\xff\xe7\xff\x04\x90\x00\x00\x00\x05\x04\x00\x00", 16));
-  const auto before = folder.Snapshot();
+  const auto before = folder.Entries();
   struct Case {
     const char* program;
     std::vector<std::string> args;
@@ -185,12 +180,10 @@ TEST(OutputFault, OutOfMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    ChildSetup setup = MakeSetup(c.program, c.args, folder.Path().string());
-    setup.addressSpaceLimit = 64ul << 20;
-    const ChildResult r = RunChild(setup);
-    EXPECT_EQ(r.exitStatus, 7);
+    const test::ProgramRun r = test::RunProgram(c.program, c.args, folder.Path(), "", {.addressLimit = 64ul << 20});
+    EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(folder.Snapshot(), before);
+    EXPECT_EQ(folder.Entries(), before);
   }
 }
 

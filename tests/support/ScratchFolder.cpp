@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <stdexcept>
+#include <system_error>
 
 #include "support/FileBytes.h"
 
@@ -21,9 +22,16 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-  // A test may have taken away the write permission to provoke a failure.
+  // A test may have taken away write permissions to provoke a failure; give
+  // them back, the folder's own first so that what is below can be reached.
   std::error_code ignored;
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  for (auto it = fs::recursive_directory_iterator(path, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+  }
   fs::remove_all(path, ignored);
 }
 
@@ -35,10 +43,24 @@ void ScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& b
 
 std::string ScratchFolder::Read(const std::string& name) const { return ReadFile(path / name); }
 
+bool ScratchFolder::Exists(const std::string& name) const {
+  std::error_code ignored;
+  return fs::symlink_status(path / name, ignored).type() != fs::file_type::not_found;
+}
+
 std::map<std::string, std::string> ScratchFolder::Entries() const {
   std::map<std::string, std::string> entries;
-  for (const fs::directory_entry& e : fs::directory_iterator(path)) {
-    entries[e.path().filename().string()] = e.is_directory() ? "<folder>" : ReadFile(e.path());
+  for (auto it = fs::recursive_directory_iterator(path); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = fs::relative(it->path(), path).string();
+    if (it->is_symlink()) {
+      entries[name] = "<link to " + fs::read_symlink(it->path()).string() + ">";
+    } else if (it->is_directory()) {
+      entries[name] = "<folder>";
+    } else if (it->is_fifo()) {
+      entries[name] = "<fifo>";
+    } else {
+      entries[name] = ReadFile(it->path());
+    }
   }
   return entries;
 }

@@ -25,9 +25,12 @@ class ScratchFolder final {
   void Write(const std::string& name, std::string_view bytes) const;
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
   std::string Read(const std::string& name) const;
+  // True for any kind of entry, a dangling link included.
+  bool Exists(const std::string& name) const;
 
-  // Every entry of the folder: a file's name with its content, a folder's
-  // name with "<folder>".
+  // Every entry below the folder, by its path relative to the folder, with
+  // what it is: a file's content, or "<folder>", "<fifo>", "<link to T>".
+  // Two snapshots are equal when nothing changed.
   std::map<std::string, std::string> Entries() const;
 
  private:
