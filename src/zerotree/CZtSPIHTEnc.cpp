@@ -131,35 +131,29 @@ bool CZtSPIHTEnc::SortingPass(uint8_t tWidth, int32_t budget, const ZtSpihtModel
 }
 
 bool CZtSPIHTEnc::SplitTypeA(uint8_t tWidth, int32_t budget, CBasicEncoder& S, ZtSetEntry& e) {
-  const int level = e.level;
-  const uint32_t mask = OffspringMask(level, e.col, e.row);
-  for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    const int col = 2 * e.col + ZtOffspring::kDx[k];
-    const int row = 2 * e.row + ZtOffspring::kDy[k];
-    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(level, col, row)) continue;
-    // A stop here leaves the set in lis as type A with the offspring coded
-    // so far already in lsp or lip.
+  const int child = e.level + 1;
+  // A stop here leaves the set in lis as type A with the offspring coded so
+  // far already in lsp or lip.
+  const bool spent = ForEachSplitChild(e, [&](int col, int row) {
     if (BudgetSpent(budget)) return true;
-    if (CodeSignificance(tWidth, S, level + 1, col, row) != 0) {
-      lsp.Append({col, row, level + 1, Magnitude(level + 1, col, row)});
+    if (CodeSignificance(tWidth, S, child, col, row) != 0) {
+      lsp.Append({col, row, child, Magnitude(child, col, row)});
     } else {
-      lip.Append({col, row, level + 1});
+      lip.Append({col, row, child});
     }
-  }
-  if (level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, level, ZtSetEntry::kTypeB});
+    return false;
+  });
+  if (spent) return true;
+  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
   lis.Remove(e);
   return false;
 }
 
 void CZtSPIHTEnc::SplitTypeB(ZtSetEntry& e) {
-  const int level = e.level;
-  const uint32_t mask = OffspringMask(level, e.col, e.row);
-  for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    const int col = 2 * e.col + ZtOffspring::kDx[k];
-    const int row = 2 * e.row + ZtOffspring::kDy[k];
-    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(level, col, row)) continue;
-    lis.Append({col, row, level + 1, ZtSetEntry::kTypeA});
-  }
+  ForEachSplitChild(e, [&](int col, int row) {
+    lis.Append({col, row, e.level + 1, ZtSetEntry::kTypeA});
+    return false;
+  });
   lis.Remove(e);
 }
 

@@ -115,6 +115,21 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
     return level == 0 && childCol < root.Cols() && childRow < root.Rows();
   }
 
+  // Calls visit(col, row) for each present offspring of e, in offspring
+  // order, that lies outside the cleared quadrant; stops when visit returns
+  // true and returns true then.
+  template <class Visit>
+  bool ForEachSplitChild(const ZtSetEntry& e, Visit&& visit) const {
+    const uint32_t mask = OffspringMask(e.level, e.col, e.row);
+    for (int k = 0; k < ZtOffspring::kMax; ++k) {
+      const int col = 2 * e.col + ZtOffspring::kDx[k];
+      const int row = 2 * e.row + ZtOffspring::kDy[k];
+      if (((mask >> k) & 1u) == 0 || InClearedQuadrant(e.level, col, row)) continue;
+      if (visit(col, row)) return true;
+    }
+    return false;
+  }
+
   struct FreeClasses {
     void operator()(uint8_t* p) const { std::free(p); }
   };
