@@ -39,13 +39,21 @@ bool MatchesPlainCounts(const std::vector<int>& symbols, int alphabet) {
   return true;
 }
 
-void BM_FreqModelUpdate(benchmark::State& state) {
-  const int alphabet = static_cast<int>(state.range(0));
-  const std::vector<int> symbols = SkewedSymbols(alphabet, kOperations, static_cast<uint32_t>(alphabet) + 11u);
+// The benchmark's symbol stream for the alphabet, empty (and the benchmark
+// marked failed) when the model disagrees with plain counts on it.
+std::vector<int> CheckedSymbols(benchmark::State& state, int alphabet) {
+  std::vector<int> symbols = SkewedSymbols(alphabet, kOperations, static_cast<uint32_t>(alphabet) + 11u);
   if (!MatchesPlainCounts(symbols, alphabet)) {
     state.SkipWithError("the model's counts differ from the plain counts");
-    return;
+    return {};
   }
+  return symbols;
+}
+
+void BM_FreqModelUpdate(benchmark::State& state) {
+  const int alphabet = static_cast<int>(state.range(0));
+  const std::vector<int> symbols = CheckedSymbols(state, alphabet);
+  if (symbols.empty()) return;
   CFreqModel model;
   for (auto _ : state) {
     model.Init(alphabet, ModelLimit(alphabet));
@@ -60,11 +68,8 @@ BENCHMARK(BM_FreqModelUpdate)->Arg(2)->Arg(3)->Arg(4)->Arg(256)->Unit(benchmark:
 // same stream.
 void BM_FreqModelQuery(benchmark::State& state) {
   const int alphabet = static_cast<int>(state.range(0));
-  const std::vector<int> symbols = SkewedSymbols(alphabet, kOperations, static_cast<uint32_t>(alphabet) + 11u);
-  if (!MatchesPlainCounts(symbols, alphabet)) {
-    state.SkipWithError("the model's counts differ from the plain counts");
-    return;
-  }
+  const std::vector<int> symbols = CheckedSymbols(state, alphabet);
+  if (symbols.empty()) return;
   CFreqModel model;
   model.Init(alphabet, ModelLimit(alphabet));
   for (const int s : symbols) model.AddWithRescale(1, s);
