@@ -110,8 +110,8 @@ bool CFrameletDec::RefinementPass(int T, CBasicDecoder& model) {
   return false;
 }
 
-void CFrameletDec::Reconstruct(CDecodedFrame& out) const {
-  for (uint32_t i = 0; i < sigCount; ++i) out[sig[i].index] = sig[i].Value(IntervalRule::kRounded);
+void CFrameletDec::Reconstruct(CDecodedFrame& out, double point) const {
+  for (uint32_t i = 0; i < sigCount; ++i) out[sig[i].index] = sig[i].Value(IntervalRule::kRounded, point);
 }
 
 }  // namespace quarlo

@@ -25,7 +25,7 @@ class CFrameletDec final {
   // stops them. Returns true when every bit plane was decoded.
   bool DecodeLayer(ArithDecoder& decoderIn, CDecodeLimit& limitIn, int exponent);
 
-  void Reconstruct(CDecodedFrame& out) const;
+  void Reconstruct(CDecodedFrame& out, double point) const;
   int PlanesCompleted() const { return planesCompleted; }
 
  private:

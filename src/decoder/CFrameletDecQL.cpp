@@ -29,7 +29,8 @@ int64_t WholePercentShare(int percent, int64_t budget) {
 }
 
 void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDecodeLimit& limit,
-                         const std::optional<int64_t>& budget, DecodeResult& result) {
+                         const DecodeOptions& options, DecodeResult& result) {
+  const std::optional<int64_t>& budget = options.budget;
   const int n = header.layerCount;
   if (n > 1 && !budget) {
     result.note = "kind 7 with " + std::to_string(n) +
@@ -50,7 +51,7 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
   }
   CFrameletDec layer(header.width, header.height, header.levels);
   const bool complete = layer.DecodeLayer(decoder, limit, header.exponent);
-  layer.Reconstruct(*result.frame);
+  layer.Reconstruct(*result.frame, options.reconstruction);
   result.planesCompleted = layer.PlanesCompleted();
   if (n == 1) {
     if (complete) limit.AtNaturalEnd();

@@ -71,7 +71,7 @@ void CFrameletRlcDec::BuildScanList() {
 }
 
 std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn,
-                                    const std::optional<int64_t>& budget, CDecodedFrame& out) {
+                                    const std::optional<int64_t>& budget, double point, CDecodedFrame& out) {
   if (!budget) {
     return "kind 6: where its layers end depends on the budget, which the stream does not carry; "
            "nothing past the header was decoded (give --budget)";
@@ -109,7 +109,7 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
     refine.ResetModel();
     sign.ResetModel();
     const LayerEnd end = DecodeLayer(layer, tLog2);
-    for (const RlcSig& s : sigList) out[s.index] = s.Value();
+    for (const RlcSig& s : sigList) out[s.index] = s.Value(point);
     if (end == LayerEnd::kComplete) continue;
     if (limit->StopReason() == CDecodeLimit::Reason::kAmbiguous) {
       return "stopped in layer " + std::to_string(layer) + " at coder bit " + std::to_string(decoderIn.BitsUsed()) +

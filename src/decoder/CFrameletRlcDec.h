@@ -36,10 +36,10 @@ class CFrameletRlcDec final {
  public:
   explicit CFrameletRlcDec(const StreamHeader& headerIn);
 
-  // Decodes the layers into out. Returns the note for standard error: empty
-  // when decoding went as far as the stream holds, otherwise where and why
-  // it stopped.
-  std::string Decode(ArithDecoder& decoder, CDecodeLimit& limit, const std::optional<int64_t>& budget,
+  // Decodes the layers into out, each value at fraction point of its
+  // interval. Returns the note for standard error: empty when decoding went
+  // as far as the stream holds, otherwise where and why it stopped.
+  std::string Decode(ArithDecoder& decoder, CDecodeLimit& limit, const std::optional<int64_t>& budget, double point,
                      CDecodedFrame& out);
 
   int PlanesCompleted() const { return planesCompleted; }

@@ -34,12 +34,12 @@ std::optional<uint64_t> ZeroTreeLimit(const std::optional<int64_t>& budget, uint
 }
 
 template <class Coder>
-void DecodeZeroTree(const StreamHeader& h, ArithDecoder& decoder, CDecodeLimit& limit,
-                    const std::optional<int64_t>& budget, IntervalRule rule, DecodeResult& result) {
+void DecodeZeroTree(const StreamHeader& h, ArithDecoder& decoder, CDecodeLimit& limit, const DecodeOptions& options,
+                    IntervalRule rule, DecodeResult& result) {
   Coder coder(h.width, h.height, h.levels, h.exponent);
-  limit.BeginRun(ZeroTreeLimit(budget, decoder.BitsUsed()), 0, true);
+  limit.BeginRun(ZeroTreeLimit(options.budget, decoder.BitsUsed()), 0, true);
   coder.Decode(decoder, limit);
-  coder.Reconstruct(*result.frame, rule);
+  coder.Reconstruct(*result.frame, rule, options.reconstruction);
   result.planesCompleted = coder.PlanesCompleted();
 }
 
@@ -85,19 +85,18 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
   CDecodeLimit limit(decoder, bits, whole, name, testLimit);
   switch (header.kind) {
     case 0:
-      DecodeZeroTree<CZeroTreeDec>(header, decoder, limit, options.budget, IntervalRule::kUnroundedSignificance,
-                                   result);
+      DecodeZeroTree<CZeroTreeDec>(header, decoder, limit, options, IntervalRule::kUnroundedSignificance, result);
       break;
     case 1:
-      DecodeZeroTree<CZtSPIHTDec>(header, decoder, limit, options.budget, IntervalRule::kRounded, result);
+      DecodeZeroTree<CZtSPIHTDec>(header, decoder, limit, options, IntervalRule::kRounded, result);
       break;
     case 7:
-      DecodeQualityLayers(header, decoder, limit, options.budget, result);
+      DecodeQualityLayers(header, decoder, limit, options, result);
       break;
     default: {
       assert(header.kind == 6);
       CFrameletRlcDec coder(header);
-      result.note = coder.Decode(decoder, limit, options.budget, *result.frame);
+      result.note = coder.Decode(decoder, limit, options.budget, options.reconstruction, *result.frame);
       result.planesCompleted = coder.PlanesCompleted();
     }
   }

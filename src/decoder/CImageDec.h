@@ -22,6 +22,9 @@ struct DecodeOptions {
   std::optional<int64_t> budget;
   // Decode only the first bytes of the payload, as if it had been cut there.
   std::optional<uint64_t> bytes;
+  // Where a coefficient goes back within the interval of magnitudes its
+  // decisions allow: 0 the lower end, 0.5 the middle, 1 the top.
+  double reconstruction = 0.5;
 };
 
 struct DecodeResult {

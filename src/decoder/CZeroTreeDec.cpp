@@ -38,8 +38,8 @@ void CZeroTreeDec::RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry) {
   entry.Refine(R.Decode());
 }
 
-void CZeroTreeDec::Reconstruct(CDecodedFrame& out, IntervalRule rule) const {
-  for (uint32_t i = 0; i < sigCount; ++i) out[sig[i].index] = sig[i].Value(rule);
+void CZeroTreeDec::Reconstruct(CDecodedFrame& out, IntervalRule rule, double point) const {
+  for (uint32_t i = 0; i < sigCount; ++i) out[sig[i].index] = sig[i].Value(rule, point);
 }
 
 void CZeroTreeDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {

@@ -28,7 +28,7 @@ class CZeroTreeDec : public CZeroTree {
   void Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn);
 
   // Writes every significant coefficient into out (the rest stay 0).
-  void Reconstruct(CDecodedFrame& out, IntervalRule rule) const;
+  void Reconstruct(CDecodedFrame& out, IntervalRule rule, double point) const;
 
   // Bit planes whose every pass was decoded.
   int PlanesCompleted() const { return planesCompleted; }

@@ -1,0 +1,143 @@
+// The public coefficient calls over the image encoder and decoder: the frame
+// is built from memory, the layer settings come as data, and the stream goes
+// to and from memory.
+#include "quarlo/coefficients.h"
+
+#include <bit>
+#include <string>
+
+#include "api/ApiStep.h"
+#include "app/CImageEnc.h"
+#include "app/QualityLayers.h"
+#include "bitio/COutBitBuffer.h"
+#include "decoder/CImageDec.h"
+#include "decoder/ChunkReader.h"
+#include "frame/CFrameDWT.h"
+#include "frame/CFrameRawY.h"
+
+namespace quarlo {
+
+namespace {
+
+constexpr float kMean = 0.0f;    // what the program codes into the header
+constexpr int kHeaderTag = 18;
+const char* const kStreamName = "stream";  // what decoding errors name
+
+void CheckKind(int kind) {
+  if (kind != kKindZeroTree && kind != kKindSetPartition && kind != kKindFrameletRlc &&
+      kind != kKindFrameletLayers) {
+    throw Error(ErrorKind::kUsage, "coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7");
+  }
+}
+
+void CheckPercent(float value, const char* table, size_t layer) {
+  if (!(value >= 0.0f && value <= 100.0f)) {
+    throw Error(ErrorKind::kBadLayers, std::string("quality layers: ") + table + " percentage of layer " +
+                                           std::to_string(layer + 1) + " (" + std::to_string(value) +
+                                           ") is outside 0..100");
+  }
+}
+
+// The settings the dialogue would have read, checked by its rules.
+QualityLayers ToQualityLayers(const CoefficientEncoding& e) {
+  QualityLayers layers;
+  if (!UsesQualityLayers(e.kind)) {
+    if (!e.layers.empty()) {
+      throw Error(ErrorKind::kBadLayers,
+                  "quality layers: coder kind " + std::to_string(e.kind) + " takes none, " +
+                      std::to_string(e.layers.size()) + " given");
+    }
+    return layers;
+  }
+  if (e.layers.empty()) {
+    layers.coefPercent[0] = 100.0f;
+    layers.bitPercent[0] = 100.0f;
+    return layers;
+  }
+  if (e.layers.size() > QualityLayers::kMaxLayers) {
+    throw Error(ErrorKind::kBadLayers,
+                "quality layers: " + std::to_string(e.layers.size()) + " given, a stream holds 1..8");
+  }
+  layers.count = static_cast<int>(e.layers.size());
+  for (size_t i = 0; i < e.layers.size(); ++i) {
+    CheckPercent(e.layers[i].coefPercent, "coefficient budget", i);
+    CheckPercent(e.layers[i].bitPercent, "bit budget", i);
+    layers.coefPercent[i] = e.layers[i].coefPercent;
+    layers.bitPercent[i] = e.layers[i].bitPercent;
+  }
+  return layers;
+}
+
+void CheckValueCount(std::span<const float> values, int width, int height) {
+  const size_t needed = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (values.size() != needed) {
+    throw Error(ErrorKind::kBadInput, "coefficients: " + std::to_string(values.size()) + " values given, " +
+                                          std::to_string(width) + " x " + std::to_string(height) + " = " +
+                                          std::to_string(needed) + " needed");
+  }
+}
+
+bool StoppedEarly(const DecodeResult& r) {
+  using Reason = CDecodeLimit::Reason;
+  if (r.reason == Reason::kCutData || r.reason == Reason::kUncertainLimit || r.reason == Reason::kAmbiguous) {
+    return true;
+  }
+  // A note after the end of the data says only that the budget was larger.
+  return !r.note.empty() && r.reason != Reason::kEndOfData;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeCoefficients(std::span<const float> values, const CoefficientEncoding& e) {
+  CheckKind(e.kind);
+  if (e.budget < 0) {
+    throw Error(ErrorKind::kBadParameters, "budget " + std::to_string(e.budget) + " is negative");
+  }
+  const QualityLayers layers = ToQualityLayers(e);
+  return ApiStep(ErrorKind::kBadInput, [&] {
+    CFrameDWT frame = ApiStep(ErrorKind::kBadParameters, [&] {
+      return CFrameDWT(e.width, e.height, e.levels < 0 ? 0u : static_cast<unsigned>(e.levels), kMean, kHeaderTag);
+    });
+    CheckValueCount(values, e.width, e.height);
+    // The frame's loader reads the little-endian bytes of a coefficient
+    // file, which is how floats lie in memory here.
+    static_assert(std::endian::native == std::endian::little);
+    frame.LoadCoefficients(reinterpret_cast<const uint8_t*>(values.data()), values.size_bytes());
+    ApiStep(ErrorKind::kBadInput, [&] { frame.CheckCoefficients(); }, "coefficients: ");
+    COutBitBuffer stream;
+    CFrameRawY rawFrame(static_cast<uint32_t>(e.width), static_cast<uint32_t>(e.height));
+    CImageEnc encoder(stream, rawFrame, nullptr, nullptr);
+    ApiStep(
+        ErrorKind::kCannotCode, [&] { encoder.Encode(e.budget, frame, e.kind, layers); },
+        "coder kind " + std::to_string(e.kind) + ": ");
+    return stream.FinishChunk();
+  });
+}
+
+DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> bytes, const CoefficientDecoding& d) {
+  if (!(d.reconstruction >= 0.0 && d.reconstruction <= 1.0)) {
+    throw Error(ErrorKind::kUsage, "reconstruction point " + std::to_string(d.reconstruction) + " is outside 0..1");
+  }
+  return ApiStep(ErrorKind::kBadInput, [&] {
+    const ChunkPayload payload = ParseChunk(bytes, kStreamName);
+    DecodeOptions options;
+    options.budget = d.budget;
+    options.bytes = d.payloadBytes;
+    options.reconstruction = d.reconstruction;
+    const DecodeResult r = CImageDec(payload, kStreamName).Decode(options);
+    DecodedCoefficients out;
+    out.width = r.header.width;
+    out.height = r.header.height;
+    out.levels = r.header.levels;
+    out.kind = r.header.kind;
+    out.values.resize(r.frame->Size());
+    for (size_t i = 0; i < out.values.size(); ++i) out.values[i] = (*r.frame)[i];
+    out.planesCompleted = r.planesCompleted;
+    out.bytesRead = r.bytesRead;
+    out.stoppedEarly = StoppedEarly(r);
+    out.note = r.note;
+    return out;
+  });
+}
+
+}  // namespace quarlo
