@@ -1,0 +1,215 @@
+// The public coefficient calls on their own: the same bytes from several
+// threads at once, the reconstruction point, what a prefix reports, and the
+// error kind and message of every argument they refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ApiFrames.h"
+#include "quarlo/coefficients.h"
+
+namespace quarlo {
+namespace {
+
+using test::ApiFrame;
+
+CoefficientEncoding EncodingOf(const ApiFrame& f, int kind) {
+  CoefficientEncoding e{f.width, f.height, f.levels, f.width * f.height / 8, kind, {}};
+  if (kind == 6 || kind == 7) e.layers = {{60, 50}, {40, 50}};
+  return e;
+}
+
+TEST(CoefficientsApi, ThreadsEncodingDifferentFramesAtOnceGiveTheSerialBytes) {
+  const std::vector<ApiFrame> frames = test::ApiFrames();
+  struct Job {
+    const ApiFrame* frame;
+    int kind;
+    std::vector<uint8_t> serial;
+    std::vector<uint8_t> parallel;
+    std::vector<float> serialDecoded;
+    std::vector<float> parallelDecoded;
+  };
+  std::vector<Job> jobs;
+  for (const ApiFrame& f : frames) {
+    for (const int kind : {0, 1, 6, 7}) jobs.push_back({&f, kind, {}, {}, {}, {}});
+  }
+  auto run = [](const Job& job, std::vector<uint8_t>& stream, std::vector<float>& decoded) {
+    const CoefficientEncoding e = EncodingOf(*job.frame, job.kind);
+    stream = EncodeCoefficients(job.frame->values, e);
+    decoded = DecodeCoefficients(stream, test::Decoding(e.budget)).values;
+  };
+  for (Job& job : jobs) run(job, job.serial, job.serialDecoded);
+  std::vector<std::thread> threads;
+  for (Job& job : jobs) threads.emplace_back([&run, &job] { run(job, job.parallel, job.parallelDecoded); });
+  for (std::thread& t : threads) t.join();
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.frame->name + " kind " + std::to_string(job.kind));
+    ASSERT_GT(job.serial.size(), 4u);
+    EXPECT_EQ(job.parallel, job.serial);
+    EXPECT_EQ(job.parallelDecoded, job.serialDecoded);
+  }
+}
+
+TEST(CoefficientsApi, ReconstructionPointMovesEveryValueWithinItsInterval) {
+  const ApiFrame frame = test::ApiFrames()[0];
+  for (const int kind : {0, 1, 6, 7}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    const CoefficientEncoding e = EncodingOf(frame, kind);
+    const std::vector<uint8_t> stream = EncodeCoefficients(frame.values, e);
+    const auto at = [&](double point) {
+      return DecodeCoefficients(stream, test::Decoding(e.budget, std::nullopt, point)).values;
+    };
+    const std::vector<float> low = at(0.0);
+    const std::vector<float> middle = at(0.5);
+    const std::vector<float> high = at(1.0);
+    EXPECT_EQ(DecodeCoefficients(stream, test::Decoding(e.budget)).values, middle);
+    size_t significant = 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+      if (middle[i] == 0.0f) continue;
+      ++significant;
+      // Intervals start at least 1/2 above zero and are at least 1 wide.
+      ASSERT_GE(std::fabs(high[i]) - std::fabs(low[i]), 1.0f) << i;
+      ASSERT_GE(std::fabs(low[i]), 0.5f) << i;
+      ASSERT_EQ(middle[i], (low[i] + high[i]) / 2) << i;
+      ASSERT_EQ(std::signbit(low[i]), std::signbit(high[i])) << i;
+    }
+    EXPECT_GT(significant, 1000u);
+  }
+}
+
+TEST(CoefficientsApi, APrefixStopsEarlyAndSaysSo) {
+  const ApiFrame frame = test::ApiFrames()[1];
+  const CoefficientEncoding e = EncodingOf(frame, 1);
+  const std::vector<uint8_t> stream = EncodeCoefficients(frame.values, e);
+  const DecodedCoefficients whole = DecodeCoefficients(stream);
+  EXPECT_FALSE(whole.stoppedEarly) << whole.note;
+  EXPECT_LE(whole.bytesRead, stream.size() - 4);
+  const DecodedCoefficients cut = DecodeCoefficients(stream, test::Decoding(std::nullopt, (stream.size() - 4) / 2));
+  EXPECT_TRUE(cut.stoppedEarly);
+  EXPECT_LT(cut.planesCompleted, whole.planesCompleted);
+  EXPECT_LE(cut.bytesRead, (stream.size() - 4) / 2);
+  EXPECT_LT(cut.bytesRead, whole.bytesRead);
+  EXPECT_NE(cut.values, whole.values);
+}
+
+struct BadCall {
+  const char* what;
+  CoefficientEncoding encoding;
+  size_t values;  // how many coefficients are given
+  ErrorKind kind;
+  const char* message;
+};
+
+TEST(CoefficientsApi, EncodeRefusesBadArgumentsWithTheirKindAndRule) {
+  const BadCall calls[] = {
+      {"unknown kind", {16, 16, 2, 100, 3, {}}, 256, ErrorKind::kUsage, "coder kind 3 is not one of 0, 1, 6, 7"},
+      {"negative budget", {16, 16, 2, -1, 1, {}}, 256, ErrorKind::kBadParameters, "budget -1 is negative"},
+      {"side not a multiple", {12, 16, 2, 100, 1, {}}, 192, ErrorKind::kBadParameters, "multiple"},
+      {"no levels", {16, 16, 0, 100, 1, {}}, 256, ErrorKind::kBadParameters, "level"},
+      {"negative width", {-16, 16, 2, 100, 1, {}}, 256, ErrorKind::kBadParameters, "-16"},
+      {"too few values", {16, 16, 2, 100, 1, {}}, 255, ErrorKind::kBadInput,
+       "coefficients: 255 values given, 16 x 16 = 256 needed"},
+      {"too many values", {16, 16, 2, 100, 1, {}}, 257, ErrorKind::kBadInput, "257 values given"},
+      {"layers for kind 1", {16, 16, 2, 100, 1, {{50, 50}}}, 256, ErrorKind::kBadLayers,
+       "coder kind 1 takes none, 1 given"},
+      {"nine layers", {16, 16, 2, 100, 7, std::vector<QualityLayer>(9)}, 256, ErrorKind::kBadLayers,
+       "9 given, a stream holds 1..8"},
+      {"percentage above 100", {16, 16, 2, 100, 6, {{50, 50}, {50, 101}}}, 256, ErrorKind::kBadLayers,
+       "bit budget percentage of layer 2 (101.000000) is outside 0..100"},
+      {"negative percentage", {16, 16, 2, 100, 7, {{-1, 50}}}, 256, ErrorKind::kBadLayers,
+       "coefficient budget percentage of layer 1"},
+      {"NaN percentage", {16, 16, 2, 100, 7, {{50, std::nanf("")}}}, 256, ErrorKind::kBadLayers, "outside 0..100"},
+  };
+  for (const BadCall& call : calls) {
+    SCOPED_TRACE(call.what);
+    const std::vector<float> values(call.values, 1.0f);
+    try {
+      EncodeCoefficients(values, call.encoding);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Kind(), call.kind) << e.what();
+      EXPECT_NE(std::string(e.what()).find(call.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos);
+    }
+  }
+}
+
+TEST(CoefficientsApi, EncodeRefusesValuesNoStreamCanHold) {
+  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -2147483648.0f}) {
+    std::vector<float> values(256, 1.0f);
+    values[17] = bad;
+    try {
+      EncodeCoefficients(values, {16, 16, 2, 100, 1, {}});
+      ADD_FAILURE() << "no error for " << bad;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kBadInput);
+      EXPECT_EQ(e.ExitStatus(), 3);
+      EXPECT_EQ(std::string(e.what()).rfind("coefficients: ", 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("column 1, row 1"), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
+  const ApiFrame frame = test::ApiFrames()[2];
+  const std::vector<uint8_t> good = EncodeCoefficients(frame.values, EncodingOf(frame, 1));
+  const std::vector<uint8_t> lengthPastEnd(good.begin(), good.end() - 1);
+  std::vector<uint8_t> badKind = good;
+  badKind[4 + 9] ^= 0x0F;  // the kind field lies in bits 74..77 of the payload
+  std::vector<uint8_t> garbage = good;
+  for (size_t i = 40; i < garbage.size() - 2; ++i) garbage[i] = static_cast<uint8_t>(i * 37);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    CoefficientDecoding options;
+  } cases[] = {
+      {"empty", {}, test::Decoding(std::nullopt)},
+      {"three bytes", {1, 0, 0}, test::Decoding(std::nullopt)},
+      {"length past the end", lengthPastEnd, test::Decoding(std::nullopt)},
+      {"bad header", badKind, test::Decoding(std::nullopt)},
+      {"damaged data", garbage, test::Decoding(std::nullopt)},
+      {"negative budget", good, test::Decoding(-5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      DecodeCoefficients(c.bytes, c.options);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kBadInput) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("stream", 0), 0u) << e.what();
+    }
+  }
+  for (const double point : {-0.1, 1.5, std::nan("")}) {
+    try {
+      DecodeCoefficients(good, test::Decoding(std::nullopt, std::nullopt, point));
+      ADD_FAILURE() << "no error for " << point;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Kind(), ErrorKind::kUsage) << e.what();
+    }
+  }
+}
+
+TEST(CoefficientsApi, ErrorKindsNameTheProgramsExitStatuses) {
+  const struct {
+    ErrorKind kind;
+    int status;
+    const char* name;
+  } kinds[] = {{ErrorKind::kUsage, 2, "usage"},           {ErrorKind::kBadInput, 3, "bad_input"},
+               {ErrorKind::kBadLayers, 4, "bad_layers"},  {ErrorKind::kOutputFailed, 5, "output_failed"},
+               {ErrorKind::kCannotCode, 6, "cannot_code"}, {ErrorKind::kOutOfMemory, 7, "out_of_memory"},
+               {ErrorKind::kBadParameters, 255, "bad_parameters"}};
+  for (const auto& k : kinds) {
+    const Error e(k.kind, "m");
+    EXPECT_EQ(e.ExitStatus(), k.status);
+    EXPECT_STREQ(ErrorKindName(k.kind), k.name);
+  }
+}
+
+}  // namespace
+}  // namespace quarlo
