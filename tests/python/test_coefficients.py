@@ -1,0 +1,218 @@
+"""quarlo.encode_coefficients and quarlo.decode_coefficients: the programs' bytes,
+round trips, prefixes, threads, and every refused argument."""
+import concurrent.futures
+import doctest
+import pathlib
+import re
+
+import numpy as np
+import pytest
+
+import quarlo
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+LAYERED = [(50, 40), (50, 60)]
+KIND_CASES = [(0, None, ""), (1, None, ""), (6, LAYERED, "2\n50 50\n40 60\n"), (7, LAYERED, "2\n50 50\n40 60\n"),
+              (7, None, "1\n100\n100\n")]
+
+
+@pytest.mark.parametrize("kind,layers,answers", KIND_CASES)
+def test_encode_gives_the_programs_comp_dat(sample, run_program, tmp_path, kind, layers, answers):
+    values, levels, budget = sample
+    values.tofile(tmp_path / "inp.dat")
+    (tmp_path / "param.asc").write_text(f"512 512 {levels} {budget}\n")
+    run_program("quarlo", "--kind", str(kind), stdin=answers)
+    stream = quarlo.encode_coefficients(values, levels, budget, kind=kind, layers=layers)
+    assert isinstance(stream, bytes)
+    assert stream == (tmp_path / "comp.dat").read_bytes()
+
+
+def test_decode_gives_the_programs_dec_dat(sample, run_program, tmp_path):
+    values, levels, budget = sample
+    stream = quarlo.encode_coefficients(values, levels, budget)
+    (tmp_path / "comp.dat").write_bytes(stream)
+    run_program("quarlo-decode", "--budget", str(budget), "--bytes", "5000")
+    program = np.fromfile(tmp_path / "dec.dat", dtype="<f4").reshape(512, 512)
+    ours = quarlo.decode_coefficients(stream, budget=budget, nbytes=5000)
+    assert ours.dtype == np.float32 and ours.shape == (512, 512) and ours.flags.c_contiguous
+    np.testing.assert_array_equal(ours, program)
+
+
+@pytest.mark.parametrize("dtype", [np.uint8, np.uint16])
+@pytest.mark.parametrize("shape,levels", [((64, 64), 3), ((96, 160), 4), ((8, 24), 2)])
+def test_integer_coefficients_come_back_exactly_at_full_budget(dtype, shape, levels):
+    # Set partitioning gives back sign x floor(|v| + 0.5): whole numbers exactly.
+    rng = np.random.default_rng(shape[0] * 1000 + shape[1])
+    top = np.iinfo(dtype).max
+    magnitudes = rng.integers(0, top, size=shape, endpoint=True).astype(np.float32)
+    values = np.where(rng.random(shape) < 0.5, -magnitudes, magnitudes).astype(np.float32)
+    stream = quarlo.encode_coefficients(values, levels, 2**31 - 1)
+    np.testing.assert_array_equal(quarlo.decode_coefficients(stream), values)
+
+
+def test_sides_that_are_no_multiple_of_the_levels_are_refused():
+    with pytest.raises(quarlo.Error) as error:
+        quarlo.encode_coefficients(np.zeros((63, 64), np.float32), 3, 100)
+    assert error.value.kind == "bad_parameters" and error.value.exit_status == 255
+    assert "63" in error.value.message
+
+
+def test_prefixes_decode_ever_closer_and_the_whole_prefix_is_the_stream(sample):
+    values, levels, _ = sample
+    stream = quarlo.encode_coefficients(values, levels, 65532)
+    payload = len(stream) - 4
+    errors = []
+    for n in (500, 2000, 8000, 32000):
+        prefix = quarlo.decode_coefficients(stream, nbytes=n)
+        errors.append(float(np.mean((prefix - values) ** 2)))
+    assert errors == sorted(errors, reverse=True) and errors[-1] < errors[0] / 10
+    np.testing.assert_array_equal(quarlo.decode_coefficients(stream, nbytes=payload),
+                                  quarlo.decode_coefficients(stream))
+
+
+def test_reconstruction_point_moves_values_within_their_intervals(sample):
+    values, levels, budget = sample
+    stream = quarlo.encode_coefficients(values, levels, budget)
+    low, middle, high = (quarlo.decode_coefficients(stream, reconstruction=p) for p in (0.0, 0.5, 1.0))
+    significant = middle != 0
+    assert significant.sum() > 1000
+    assert np.all(np.abs(high[significant]) - np.abs(low[significant]) >= 1)
+    np.testing.assert_array_equal(middle, (low + high) / 2)
+
+
+def frames(sample, count):
+    values, _, _ = sample
+    return [np.ascontiguousarray(np.roll(values, 8 * i, axis=1) * (1 + i / 16)).astype(np.float32)
+            for i in range(count)]
+
+
+def test_a_thread_pool_gives_the_serial_bytes(sample):
+    _, levels, budget = sample
+    images = frames(sample, 16)
+    encode = lambda a: quarlo.encode_coefficients(a, levels, budget)
+    serial = [encode(a) for a in images]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        parallel = list(pool.map(encode, images))
+        decoded = list(pool.map(lambda s: quarlo.decode_coefficients(s, budget=budget), parallel))
+    assert parallel == serial
+    for stream, back in zip(serial, decoded):
+        np.testing.assert_array_equal(back, quarlo.decode_coefficients(stream, budget=budget))
+
+
+GOOD = np.zeros((16, 16), np.float32)
+
+
+@pytest.mark.parametrize("array,error,text", [
+    (GOOD.astype(np.float64), TypeError, "dtype float32, not float64"),
+    (GOOD.astype(np.int32), TypeError, "dtype float32, not int32"),
+    (GOOD.astype(">f4"), TypeError, "dtype float32"),
+    (GOOD.tolist(), TypeError, "numpy.ndarray of float32, not list"),
+    (np.zeros(256, np.float32), ValueError, "2 dimensions (height, width), not 1"),
+    (np.zeros((4, 8, 8), np.float32), ValueError, "not 3"),
+    (np.zeros((16, 32), np.float32)[:, ::2], ValueError, "C-contiguous"),
+    (np.asfortranarray(np.arange(256, dtype=np.float32).reshape(16, 16)), ValueError, "C-contiguous"),
+])
+def test_arrays_of_the_wrong_kind_are_refused(array, error, text):
+    with pytest.raises(error, match=re.escape(text)):
+        quarlo.encode_coefficients(array, 2, 100)
+
+
+@pytest.mark.parametrize("array,args,kind,text", [
+    (np.zeros((0, 0), np.float32), dict(levels=1, budget=10), "bad_parameters", ""),
+    (GOOD, dict(levels=2, budget=-1), "bad_parameters", "budget -1 is negative"),
+    (GOOD, dict(levels=2, budget=10, kind=5), "usage", "coder kind 5 is not one of 0, 1, 6, 7"),
+    (GOOD, dict(levels=2, budget=10, kind=7, layers=[(50, 50)] * 9), "bad_layers", "9 given"),
+    (GOOD, dict(levels=2, budget=10, kind=6, layers=[(150, 50)]), "bad_layers", "outside 0..100"),
+    (GOOD, dict(levels=2, budget=10, kind=1, layers=[(50, 50)]), "bad_layers", "takes none"),
+    (np.full((16, 16), np.nan, np.float32), dict(levels=2, budget=10), "bad_input", "coefficients: "),
+])
+def test_values_and_settings_no_stream_can_hold_raise_quarlo_error(array, args, kind, text):
+    with pytest.raises(quarlo.Error) as error:
+        quarlo.encode_coefficients(array, **args)
+    assert error.value.kind == kind
+    assert text in error.value.message and str(error.value) == error.value.message
+    assert "\n" not in error.value.message
+
+
+def test_layers_that_are_not_pairs_are_a_type_error():
+    with pytest.raises(TypeError):
+        quarlo.encode_coefficients(GOOD, 2, 10, kind=7, layers=[(50, 50, 50)])
+
+
+@pytest.fixture(scope="module")
+def small_stream():
+    rng = np.random.default_rng(3)
+    return quarlo.encode_coefficients((rng.standard_normal((32, 32)) * 200).astype(np.float32), 3, 300)
+
+
+@pytest.mark.parametrize("data", [b"", b"\x01\x00", b"\xff" * 64, bytes(10)])
+def test_bytes_that_are_no_stream_raise_quarlo_error(data):
+    with pytest.raises(quarlo.Error) as error:
+        quarlo.decode_coefficients(data)
+    assert error.value.kind == "bad_input" and error.value.exit_status == 3
+
+
+def test_a_cut_or_damaged_stream_raises_quarlo_error_or_decodes_never_crashes(small_stream):
+    with pytest.raises(quarlo.Error, match="length"):
+        quarlo.decode_coefficients(small_stream[:-1])
+    rng = np.random.default_rng(11)
+    outcomes = set()
+    for _ in range(300):
+        damaged = bytearray(small_stream)
+        for at in rng.integers(4, len(damaged), size=3):
+            damaged[at] ^= 1 << int(rng.integers(0, 8))
+        try:
+            back = quarlo.decode_coefficients(damaged, budget=300)
+            assert back.ndim == 2 and np.isfinite(back).all()  # a damaged header may give another size
+            outcomes.add("decoded")
+        except quarlo.Error as e:
+            assert e.kind == "bad_input"
+            outcomes.add("refused")
+    assert outcomes == {"decoded", "refused"}
+
+
+@pytest.mark.parametrize("call,error", [
+    (lambda s: quarlo.decode_coefficients("not bytes"), TypeError),
+    (lambda s: quarlo.decode_coefficients(np.frombuffer(s, np.uint8)[::2]), TypeError),
+    (lambda s: quarlo.decode_coefficients(s, nbytes=-1), ValueError),
+    (lambda s: quarlo.decode_coefficients(s, budget="100"), TypeError),
+])
+def test_decoding_arguments_of_the_wrong_kind_are_refused(small_stream, call, error):
+    with pytest.raises(error):
+        call(small_stream)
+
+
+def test_bytes_like_objects_all_decode_alike(small_stream):
+    reference = quarlo.decode_coefficients(small_stream)
+    for data in (bytearray(small_stream), memoryview(small_stream), np.frombuffer(small_stream, np.uint8)):
+        np.testing.assert_array_equal(quarlo.decode_coefficients(data), reference)
+
+
+def test_the_docstrings_show_each_call_and_their_examples_run(sample, monkeypatch):
+    monkeypatch.chdir(ROOT)
+    values, levels, budget = sample
+    globs = {"np": np, "quarlo": quarlo, "c": values, "stream": quarlo.encode_coefficients(values, levels, budget)}
+    for name, item in [("quarlo", quarlo), ("encode_coefficients", quarlo.encode_coefficients),
+                       ("decode_coefficients", quarlo.decode_coefficients), ("Error", quarlo.Error)]:
+        assert ">>>" in item.__doc__, name
+        if callable(item) and name != "Error":
+            assert item.__doc__.startswith(name + "("), name
+        finder = doctest.DocTestFinder(recurse=False)
+        runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+        for test in finder.find(item, name, globs=dict(globs)):
+            runner.run(test)
+        assert runner.failures == 0, name
+
+
+def readme_block(heading, lang):
+    text = (ROOT / "README.md").read_text()
+    section = text[text.index(f"\n## {heading}\n"):]
+    return section[section.index(f"```{lang}\n") + len(lang) + 4:].split("```", 1)[0]
+
+
+def test_the_readme_example_runs(monkeypatch, capsys):
+    monkeypatch.chdir(ROOT)
+    exec(compile(readme_block("Python", "python"), "README.md", "exec"), {})
+    length, error = capsys.readouterr().out.split()
+    assert int(length) > 16000 and 0 < float(error) < 100
