@@ -20,6 +20,10 @@ install(FILES ${PROJECT_BINARY_DIR}/QuarloConfig.cmake ${PROJECT_BINARY_DIR}/Qua
   DESTINATION ${QUARLO_CMAKE_PACKAGE_DIR})
 
 file(RELATIVE_PATH QUARLO_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+set(QUARLO_PC_EXTRA_LIBS "")
+if(QUARLO_SANITIZE)
+  set(QUARLO_PC_EXTRA_LIBS " -fsanitize=address,undefined")  # as quarlo_lib's link options
+endif()
 string(REGEX REPLACE "/$" "" QUARLO_PC_TO_PREFIX "${QUARLO_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/quarlo.pc.in ${PROJECT_BINARY_DIR}/quarlo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quarlo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
