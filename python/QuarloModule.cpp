@@ -29,8 +29,8 @@ const char* const kModuleDoc = R"(Quarlo: embedded bit-plane coding of wavelet c
     >>> back = quarlo.decode_coefficients(stream)            # float32, 512 x 512
     >>> coarse = quarlo.decode_coefficients(stream, nbytes=4000)
 
-Errors of the data are quarlo.Error, with .kind and .exit_status as the
-programs report them; arguments of the wrong type or shape raise TypeError or
+Errors of the data are quarlo.Error, with the .kind of failure that the
+programs' exit statuses tell apart; arguments of the wrong type or shape raise TypeError or
 ValueError.)";
 
 const char* const kErrorDoc = R"(A failure of coding or decoding.
@@ -38,12 +38,12 @@ const char* const kErrorDoc = R"(A failure of coding or decoding.
     >>> try:
     ...     quarlo.decode_coefficients(b"")
     ... except quarlo.Error as e:
-    ...     print(e.kind, e.exit_status, e.message)
-    bad_input 3 stream: ...
+    ...     print(e.kind, e.message)
+    bad_input stream: ...
 
-kind is one of usage, bad_input, bad_layers, output_failed, cannot_code,
-out_of_memory, bad_parameters; exit_status is the programs' exit status for
-it; message is the one-line message, also str(e).)";
+kind is one of usage, bad_parameters, bad_input, bad_answer (quality-layer
+settings), output_failed, cannot_code, out_of_memory; message is the
+one-line message, also str(e).)";
 
 const char* const kEncodeCoefficientsDoc = R"(encode_coefficients(array, levels, budget, kind=1, layers=None) -> bytes
 
@@ -77,7 +77,6 @@ void RaiseQuarloError(const quarlo::Error& e) {
   const py::object type = py::module_::import("quarlo").attr("Error");
   const py::object error = type(e.what());
   error.attr("kind") = quarlo::ErrorKindName(e.Kind());
-  error.attr("exit_status") = e.ExitStatus();
   error.attr("message") = e.what();
   PyErr_SetObject(type.ptr(), error.ptr());
 }

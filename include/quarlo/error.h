@@ -1,6 +1,7 @@
-// The one exception type of the public API: the kind of failure, which is
-// what the programs' exit statuses tell apart, and a one-line message naming
-// the value and the rule it broke.
+// The one exception type of the library and its public API: the kind of
+// failure, set where it is thrown, and a one-line message naming the value
+// and the rule it broke. The programs map each kind to an exit status of
+// their own.
 #pragma once
 
 #include <stdexcept>
@@ -9,13 +10,13 @@
 namespace quarlo {
 
 enum class ErrorKind {
-  kUsage,          // an argument the call cannot take (unknown coder kind); programs exit 2
-  kBadInput,       // coefficients or stream bytes that cannot be coded or decoded; exit 3
-  kBadLayers,      // quality-layer settings out of range; exit 4
-  kOutputFailed,   // an output that cannot be written; exit 5
-  kCannotCode,     // the coder cannot represent this frame in its stream format; exit 6
-  kOutOfMemory,    // exit 7
-  kBadParameters,  // width, height, level count or budget out of range; exit 255
+  kUsage,          // an argument or command line the call cannot take (an unknown coder kind)
+  kBadParameters,  // run parameters (param.asc, a frame's geometry, the budget) that are invalid
+  kBadInput,       // input missing, unreadable or holding what it must not (coefficients, stream bytes)
+  kBadAnswer,      // quality-layer settings unreadable, out of range or missing
+  kOutputFailed,   // an output that cannot be created, written or moved into place
+  kCannotCode,     // a frame the chosen coder cannot represent in its stream
+  kOutOfMemory,    // what the public calls make of an allocation failure
 };
 
 class Error : public std::runtime_error {
@@ -24,8 +25,6 @@ class Error : public std::runtime_error {
   ~Error() override;
 
   ErrorKind Kind() const noexcept { return kind; }
-  // The exit status a program gives for this kind of failure.
-  int ExitStatus() const noexcept;
 
  private:
   ErrorKind kind;

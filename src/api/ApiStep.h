@@ -1,24 +1,23 @@
-// Runs one step of a public call and turns what the internal layers throw
-// into the public error: a QuarloError becomes the kind the step stands
-// for, with context before its message; running out of memory becomes
-// kOutOfMemory.
+// Runs one step of a public call: context goes before the message of an
+// error where the error cannot know it, and running out of memory becomes
+// an error of kind kOutOfMemory.
 #pragma once
 
 #include <new>
 #include <string>
 #include <utility>
 
-#include "base/QuarloError.h"
 #include "quarlo/error.h"
 
 namespace quarlo {
 
 template <class Step>
-auto ApiStep(ErrorKind kind, Step&& step, const std::string& context = "") -> decltype(step()) {
+auto ApiStep(const std::string& context, Step&& step) -> decltype(step()) {
   try {
     return std::forward<Step>(step)();
-  } catch (const QuarloError& e) {
-    throw Error(kind, context + e.what());
+  } catch (const Error& e) {
+    if (context.empty()) throw;
+    throw Error(e.Kind(), context + e.what());
   } catch (const std::bad_alloc&) {
     throw Error(ErrorKind::kOutOfMemory, context + "out of memory");
   }

@@ -32,7 +32,7 @@ void CheckKind(int kind) {
 
 void CheckPercent(float value, const char* table, size_t layer) {
   if (!(value >= 0.0f && value <= 100.0f)) {
-    throw Error(ErrorKind::kBadLayers, std::string("quality layers: ") + table + " percentage of layer " +
+    throw Error(ErrorKind::kBadAnswer, std::string("quality layers: ") + table + " percentage of layer " +
                                            std::to_string(layer + 1) + " (" + std::to_string(value) +
                                            ") is outside 0..100");
   }
@@ -43,7 +43,7 @@ QualityLayers ToQualityLayers(const CoefficientEncoding& e) {
   QualityLayers layers;
   if (!UsesQualityLayers(e.kind)) {
     if (!e.layers.empty()) {
-      throw Error(ErrorKind::kBadLayers,
+      throw Error(ErrorKind::kBadAnswer,
                   "quality layers: coder kind " + std::to_string(e.kind) + " takes none, " +
                       std::to_string(e.layers.size()) + " given");
     }
@@ -55,7 +55,7 @@ QualityLayers ToQualityLayers(const CoefficientEncoding& e) {
     return layers;
   }
   if (e.layers.size() > QualityLayers::kMaxLayers) {
-    throw Error(ErrorKind::kBadLayers,
+    throw Error(ErrorKind::kBadAnswer,
                 "quality layers: " + std::to_string(e.layers.size()) + " given, a stream holds 1..8");
   }
   layers.count = static_cast<int>(e.layers.size());
@@ -94,22 +94,18 @@ std::vector<uint8_t> EncodeCoefficients(std::span<const float> values, const Coe
     throw Error(ErrorKind::kBadParameters, "budget " + std::to_string(e.budget) + " is negative");
   }
   const QualityLayers layers = ToQualityLayers(e);
-  return ApiStep(ErrorKind::kBadInput, [&] {
-    CFrameDWT frame = ApiStep(ErrorKind::kBadParameters, [&] {
-      return CFrameDWT(e.width, e.height, e.levels < 0 ? 0u : static_cast<unsigned>(e.levels), kMean, kHeaderTag);
-    });
+  return ApiStep("", [&] {
+    CFrameDWT frame(e.width, e.height, e.levels < 0 ? 0u : static_cast<unsigned>(e.levels), kMean, kHeaderTag);
     CheckValueCount(values, e.width, e.height);
     // The frame's loader reads the little-endian bytes of a coefficient
     // file, which is how floats lie in memory here.
     static_assert(std::endian::native == std::endian::little);
     frame.LoadCoefficients(reinterpret_cast<const uint8_t*>(values.data()), values.size_bytes());
-    ApiStep(ErrorKind::kBadInput, [&] { frame.CheckCoefficients(); }, "coefficients: ");
+    ApiStep("coefficients: ", [&] { frame.CheckCoefficients(); });
     COutBitBuffer stream;
     CFrameRawY rawFrame(static_cast<uint32_t>(e.width), static_cast<uint32_t>(e.height));
     CImageEnc encoder(stream, rawFrame, nullptr, nullptr);
-    ApiStep(
-        ErrorKind::kCannotCode, [&] { encoder.Encode(e.budget, frame, e.kind, layers); },
-        "coder kind " + std::to_string(e.kind) + ": ");
+    ApiStep("coder kind " + std::to_string(e.kind) + ": ", [&] { encoder.Encode(e.budget, frame, e.kind, layers); });
     return stream.FinishChunk();
   });
 }
@@ -118,7 +114,7 @@ DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> bytes, const Coe
   if (!(d.reconstruction >= 0.0 && d.reconstruction <= 1.0)) {
     throw Error(ErrorKind::kUsage, "reconstruction point " + std::to_string(d.reconstruction) + " is outside 0..1");
   }
-  return ApiStep(ErrorKind::kBadInput, [&] {
+  return ApiStep("", [&] {
     const ChunkPayload payload = ParseChunk(bytes, kStreamName);
     DecodeOptions options;
     options.budget = d.budget;

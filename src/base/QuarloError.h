@@ -1,15 +1,13 @@
-// The library's one error type: bad input, unwritable output, impossible
-// parameters. Programs catch it and turn it into a message and exit status.
+// The library's one error type is the public quarlo::Error (bad input,
+// unwritable output, impossible parameters), each carrying the kind of
+// failure it is, set where it is thrown; programs map the kind to their exit
+// status and print the message.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "quarlo/error.h"
 
 namespace quarlo {
 
-class QuarloError final : public std::runtime_error {
- public:
-  explicit QuarloError(const std::string& message) : std::runtime_error(message) {}
-};
+using QuarloError = Error;
 
 }  // namespace quarlo

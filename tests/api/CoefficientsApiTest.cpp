@@ -114,15 +114,15 @@ TEST(CoefficientsApi, EncodeRefusesBadArgumentsWithTheirKindAndRule) {
       {"too few values", {16, 16, 2, 100, 1, {}}, 255, ErrorKind::kBadInput,
        "coefficients: 255 values given, 16 x 16 = 256 needed"},
       {"too many values", {16, 16, 2, 100, 1, {}}, 257, ErrorKind::kBadInput, "257 values given"},
-      {"layers for kind 1", {16, 16, 2, 100, 1, {{50, 50}}}, 256, ErrorKind::kBadLayers,
+      {"layers for kind 1", {16, 16, 2, 100, 1, {{50, 50}}}, 256, ErrorKind::kBadAnswer,
        "coder kind 1 takes none, 1 given"},
-      {"nine layers", {16, 16, 2, 100, 7, std::vector<QualityLayer>(9)}, 256, ErrorKind::kBadLayers,
+      {"nine layers", {16, 16, 2, 100, 7, std::vector<QualityLayer>(9)}, 256, ErrorKind::kBadAnswer,
        "9 given, a stream holds 1..8"},
-      {"percentage above 100", {16, 16, 2, 100, 6, {{50, 50}, {50, 101}}}, 256, ErrorKind::kBadLayers,
+      {"percentage above 100", {16, 16, 2, 100, 6, {{50, 50}, {50, 101}}}, 256, ErrorKind::kBadAnswer,
        "bit budget percentage of layer 2 (101.000000) is outside 0..100"},
-      {"negative percentage", {16, 16, 2, 100, 7, {{-1, 50}}}, 256, ErrorKind::kBadLayers,
+      {"negative percentage", {16, 16, 2, 100, 7, {{-1, 50}}}, 256, ErrorKind::kBadAnswer,
        "coefficient budget percentage of layer 1"},
-      {"NaN percentage", {16, 16, 2, 100, 7, {{50, std::nanf("")}}}, 256, ErrorKind::kBadLayers, "outside 0..100"},
+      {"NaN percentage", {16, 16, 2, 100, 7, {{50, std::nanf("")}}}, 256, ErrorKind::kBadAnswer, "outside 0..100"},
   };
   for (const BadCall& call : calls) {
     SCOPED_TRACE(call.what);
@@ -148,7 +148,6 @@ TEST(CoefficientsApi, EncodeRefusesValuesNoStreamCanHold) {
       ADD_FAILURE() << "no error for " << bad;
     } catch (const Error& e) {
       EXPECT_EQ(e.Kind(), ErrorKind::kBadInput);
-      EXPECT_EQ(e.ExitStatus(), 3);
       EXPECT_EQ(std::string(e.what()).rfind("coefficients: ", 0), 0u) << e.what();
       EXPECT_NE(std::string(e.what()).find("column 1, row 1"), std::string::npos) << e.what();
     }
@@ -167,13 +166,14 @@ TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
     const char* what;
     std::vector<uint8_t> bytes;
     CoefficientDecoding options;
+    ErrorKind kind;
   } cases[] = {
-      {"empty", {}, test::Decoding(std::nullopt)},
-      {"three bytes", {1, 0, 0}, test::Decoding(std::nullopt)},
-      {"length past the end", lengthPastEnd, test::Decoding(std::nullopt)},
-      {"bad header", badKind, test::Decoding(std::nullopt)},
-      {"damaged data", garbage, test::Decoding(std::nullopt)},
-      {"negative budget", good, test::Decoding(-5)},
+      {"empty", {}, test::Decoding(std::nullopt), ErrorKind::kBadInput},
+      {"three bytes", {1, 0, 0}, test::Decoding(std::nullopt), ErrorKind::kBadInput},
+      {"length past the end", lengthPastEnd, test::Decoding(std::nullopt), ErrorKind::kBadInput},
+      {"bad header", badKind, test::Decoding(std::nullopt), ErrorKind::kBadInput},
+      {"damaged data", garbage, test::Decoding(std::nullopt), ErrorKind::kBadInput},
+      {"negative budget", good, test::Decoding(-5), ErrorKind::kBadParameters},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,7 +181,7 @@ TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
       DecodeCoefficients(c.bytes, c.options);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
-      EXPECT_EQ(e.Kind(), ErrorKind::kBadInput) << e.what();
+      EXPECT_EQ(e.Kind(), c.kind) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("stream", 0), 0u) << e.what();
     }
   }
@@ -195,20 +195,16 @@ TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
   }
 }
 
-TEST(CoefficientsApi, ErrorKindsNameTheProgramsExitStatuses) {
+// Python shows these names as quarlo.Error.kind.
+TEST(CoefficientsApi, EveryErrorKindHasItsOwnName) {
   const struct {
     ErrorKind kind;
-    int status;
     const char* name;
-  } kinds[] = {{ErrorKind::kUsage, 2, "usage"},           {ErrorKind::kBadInput, 3, "bad_input"},
-               {ErrorKind::kBadLayers, 4, "bad_layers"},  {ErrorKind::kOutputFailed, 5, "output_failed"},
-               {ErrorKind::kCannotCode, 6, "cannot_code"}, {ErrorKind::kOutOfMemory, 7, "out_of_memory"},
-               {ErrorKind::kBadParameters, 255, "bad_parameters"}};
-  for (const auto& k : kinds) {
-    const Error e(k.kind, "m");
-    EXPECT_EQ(e.ExitStatus(), k.status);
-    EXPECT_STREQ(ErrorKindName(k.kind), k.name);
-  }
+  } kinds[] = {{ErrorKind::kUsage, "usage"},           {ErrorKind::kBadParameters, "bad_parameters"},
+               {ErrorKind::kBadInput, "bad_input"},    {ErrorKind::kBadAnswer, "bad_answer"},
+               {ErrorKind::kOutputFailed, "output_failed"}, {ErrorKind::kCannotCode, "cannot_code"},
+               {ErrorKind::kOutOfMemory, "out_of_memory"}};
+  for (const auto& k : kinds) EXPECT_STREQ(ErrorKindName(k.kind), k.name);
 }
 
 }  // namespace
