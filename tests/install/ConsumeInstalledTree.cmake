@@ -65,6 +65,7 @@ get_filename_component(lib_dir "${pc_dir}" DIRECTORY)
 set(ENV{LD_LIBRARY_PATH} ${lib_dir})
 run(${consumer}/pkg-consumer)
 check_output("the pkg-config consumer" "${run_output}")
+unset(ENV{LD_LIBRARY_PATH})
 
 if(PYTHON)
   readme_block("Python" sh python_setup)
