@@ -5,6 +5,8 @@
 
 #include "frame/QuadScan.h"
 #include "framelet/CFrameletZT.h"
+#include "format/FrameletLayersFormat.h"
+#include "format/SetPartitionFormat.h"
 
 namespace quarlo {
 
@@ -35,9 +37,9 @@ uint32_t CFrameletDec::IndexOf(const Point& p) const {
 
 void CFrameletDec::InitLists() {
   const int top = levels - 1;
-  for (const int band : {0, 1, 3, 2}) {
+  for (const int band : kFrameletStartBands) {
     QuadScan(0, 0, (width >> levels) - 1, (height >> levels) - 1, [&](int col, int row) {
-      if (band != 0) lis.Append({col, row, top, band, Set::kTypeA});
+      if (band != 0) lis.Append({col, row, top, band, kSetTypeA});
       lip.Append({col, row, top, band});
       return false;
     });
@@ -47,8 +49,8 @@ void CFrameletDec::InitLists() {
 bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int exponent) {
   limit = &limitIn;
   InitLists();
-  CBasicDecoder refinement(decoder, 2, 256), significance(decoder, 3, 256), typeA(decoder, 2, 256),
-      typeB(decoder, 2, 256);
+  CBasicDecoder refinement(decoder, kSetRefinementModel), significance(decoder, kSignificanceModel),
+      typeA(decoder, kSetTypeAModel), typeB(decoder, kSetTypeBModel);
   const Models m{significance, typeA, typeB};
   for (int tLog2 = exponent;; --tLog2) {
     const int T = 1 << tLog2;
@@ -75,14 +77,14 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
   if (stopped) return true;
   return lis.Walk([&](Set& s) {
     if (limit->Stop()) return true;
-    if (s.type == Set::kTypeA) {
+    if (s.type == kSetTypeA) {
       if (m.typeA.Decode() == 0) return false;
       if (SplitSet(tLog2, s, m.significance)) return true;
     } else {
       if (m.typeB.Decode() == 0) return false;
       const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
       for (int k = 0; k < o.count; ++k) {
-        lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, Set::kTypeA});
+        lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, kSetTypeA});
       }
     }
     lis.Remove(s);
@@ -97,7 +99,7 @@ bool CFrameletDec::SplitSet(int tLog2, const Set& s, CBasicDecoder& significance
     const Point child{o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band};
     if (!DecodeSignificance(tLog2, significance, child)) lip.Append(child);
   }
-  if (s.level >= 2) lis.Append({s.x, s.y, s.level, s.band, Set::kTypeB});
+  if (s.level >= 2) lis.Append({s.x, s.y, s.level, s.band, kSetTypeB});
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/DecodedSig.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/FrameletOrderEntry.h"
 #include "zerotree/CZtList.h"
 
@@ -38,9 +39,7 @@ class CFrameletDec final {
     }
   };
   struct Set {
-    static constexpr int32_t kTypeA = 0;
-    static constexpr int32_t kTypeB = 1;
-    int32_t x, y, level, band, type;
+    int32_t x, y, level, band, type;  // type kSetTypeA or kSetTypeB
     Point AsPoint() const { return {x, y, level, band}; }
   };
   struct Models {

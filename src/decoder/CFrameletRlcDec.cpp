@@ -10,15 +10,11 @@
 #include "frame/CFrameDWT.h"
 #include "frame/QuadScan.h"
 #include "framelet/CFrameletRlcEnc.h"
+#include "format/FrameletRlcFormat.h"
 
 namespace quarlo {
 
 namespace {
-
-// Block states of one bit plane, as the encoder keeps them.
-constexpr uint8_t kQuiet = 0;         // flag 0 decoded in this pass
-constexpr uint8_t kSignificant = 1;   // flag 1 decoded in this or an earlier pass of the layer
-constexpr uint8_t kUnflagged = 0xFE;  // flag not yet decoded in this pass
 
 // An earlier layer's share: its bit fraction of 8 x budget, the product in
 // single precision, floored. From the whole percentage of the header it is a
@@ -26,10 +22,6 @@ constexpr uint8_t kUnflagged = 0xFE;  // flag not yet decoded in this pass
 uint64_t WholePercentShare(int percent, uint64_t budgetBits) {
   const float product = static_cast<float>(percent) / 100.0f * static_cast<float>(budgetBits);
   return static_cast<uint64_t>(std::max(0.0, std::floor(static_cast<double>(product))));
-}
-
-uint32_t CoderLimit(uint64_t limit) {
-  return static_cast<uint32_t>(std::min<uint64_t>(limit, std::numeric_limits<uint32_t>::max()));
 }
 
 }  // namespace
@@ -79,8 +71,8 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   decoder = &decoderIn;
   limit = &limitIn;
   const uint32_t startBits = decoderIn.BitsUsed();
-  CAcPlusRlcDec flags(decoderIn, 2, 8, 8, true), coefs(decoderIn, 3, 0, 0, false);
-  CBasicDecoder refine(decoderIn, 2, 256), sign(decoderIn, 2, 256);
+  CAcPlusRlcDec flags(decoderIn, kBlockFlagCoder), coefs(decoderIn, kDecisionCoder);
+  CBasicDecoder refine(decoderIn, kRlcRefinementModel), sign(decoderIn, kRlcSignModel);
   flagCoder = &flags;
   coefCoder = &coefs;
   refineModel = &refine;
@@ -90,7 +82,7 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   uint64_t base = startBits;
   for (int layer = 0; layer < header.layerCount; ++layer) {
     const bool last = layer == header.layerCount - 1;
-    const int tLog2 = static_cast<int>(refine.DecodeBits(4));
+    const int tLog2 = static_cast<int>(refine.DecodeBits(kRlcLayerExponentBits));
     if (!limit->SymbolTrusted()) return "";
     // A layer starts from its largest value, never above the frame's largest
     // magnitude.
@@ -127,7 +119,7 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
 
 CFrameletRlcDec::LayerEnd CFrameletRlcDec::DecodeLayer(int layer, int startLog2) {
   sigList.clear();
-  std::fill(blockStates.begin(), blockStates.end(), kUnflagged);
+  std::fill(blockStates.begin(), blockStates.end(), kBlockUnflagged);
   refused = false;
   size_t count = 0;
   for (int tLog2 = startLog2;; --tLog2) {
@@ -154,12 +146,12 @@ bool CFrameletRlcDec::Ends(RlcStatus status) {
 
 bool CFrameletRlcDec::BlockPass(int tLog2) {
   for (uint8_t& state : blockStates) {
-    if (state != kSignificant) state = kUnflagged;
+    if (state != kBlockSignificant) state = kBlockUnflagged;
   }
   prevFlag = true;
   for (const ScanEntry& e : scanList) {
     uint8_t& state = blockStates[e.slot];
-    if (state == kUnflagged && DecodeBlockFlag(state)) return true;
+    if (state == kBlockUnflagged && DecodeBlockFlag(state)) return true;
   }
   if (Ends(flagCoder->Flush())) return true;
   return DecodeCoefficients(tLog2);
@@ -170,14 +162,14 @@ bool CFrameletRlcDec::DecodeBlockFlag(uint8_t& state) {
   int changed = 0;
   if (Ends(flagCoder->Decode(changed))) return true;
   if (changed != 0) prevFlag = !prevFlag;
-  state = prevFlag ? kSignificant : kQuiet;
+  state = prevFlag ? kBlockSignificant : kBlockQuiet;
   return false;
 }
 
 bool CFrameletRlcDec::DecodeCoefficients(int tLog2) {
   const uint32_t T = uint32_t{1} << tLog2;
   for (const ScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kQuiet) continue;
+    if (blockStates[e.slot] == kBlockQuiet) continue;
     if (limit->Stop(coefCoder->EncoderBitsUsed())) return true;
     // Decisions stop before the last bit plane; marked ones are coded already.
     if (tLog2 == 0 || marked[e.index] != 0) continue;

@@ -18,12 +18,15 @@
 #include "entropy/ArithEncoder.h"
 #include "entropy/CAcPlusRlc.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/ModelParameters.h"
 
 namespace quarlo {
 
 class CAcPlusRlcEnc final : public CAcPlusRlc {
  public:
   CAcPlusRlcEnc(ArithEncoder& encoderIn, int valueCountIn, int zeroThresholdIn, int runBitsIn, bool adaptiveRunsIn);
+  CAcPlusRlcEnc(ArithEncoder& encoderIn, const RunLengthParameters& p)
+      : CAcPlusRlcEnc(encoderIn, p.valueCount, p.zeroThreshold, p.runBits, p.adaptiveRuns) {}
 
   // Both models back to all-ones counts and an empty run. Lifts the halt.
   void Reset();

@@ -6,6 +6,7 @@
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CFreqModel.h"
+#include "format/ModelParameters.h"
 
 namespace quarlo {
 
@@ -27,6 +28,8 @@ class CBasicCoder {
 class CBasicEncoder final : public CBasicCoder {
  public:
   CBasicEncoder(ArithEncoder& encoderIn, int n, int limit) : CBasicCoder(n, limit), encoder(encoderIn) {}
+  CBasicEncoder(ArithEncoder& encoderIn, const ModelParameters& p)
+      : CBasicEncoder(encoderIn, p.alphabetSize, p.rescaleLimit) {}
 
   // Codes symbol with the counts as they stand, then adapts.
   void Encode(int symbol) {

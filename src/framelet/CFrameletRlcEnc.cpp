@@ -13,6 +13,7 @@
 #include "base/QuarloError.h"
 #include "base/RoundedMagnitude.h"
 #include "frame/QuadScan.h"
+#include "format/FrameletRlcFormat.h"
 
 namespace quarlo {
 
@@ -28,9 +29,6 @@ uint64_t LayerShare(float fraction, uint64_t budgetBits) {
 
 // The run-length coders take 32-bit limits; a limit past the 32-bit bit
 // counter's range is never reached either way.
-uint32_t CoderLimit(uint64_t bitLimit) {
-  return static_cast<uint32_t>(std::min<uint64_t>(bitLimit, std::numeric_limits<uint32_t>::max()));
-}
 
 // Threshold 2^e of a layer whose largest value is maximum; e must fit the
 // layer's 4-bit field.
@@ -95,10 +93,10 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   const int threshold = static_cast<int>(1u << MagnitudeExponent(frameIn.MaxMagnitude()));
   const uint32_t orderTotal = OrderTotal(frameIn, static_cast<uint32_t>(layerCount));
 
-  CAcPlusRlcEnc flags(encoderIn, 2, 8, 8, true);
-  CAcPlusRlcEnc coefs(encoderIn, 3, 0, 0, false);
-  CBasicEncoder refine(encoderIn, 2, 256);
-  CBasicEncoder sign(encoderIn, 2, 256);
+  CAcPlusRlcEnc flags(encoderIn, kBlockFlagCoder);
+  CAcPlusRlcEnc coefs(encoderIn, kDecisionCoder);
+  CBasicEncoder refine(encoderIn, kRlcRefinementModel);
+  CBasicEncoder sign(encoderIn, kRlcSignModel);
   // The fields refer to the locals only while this call runs, also when it throws.
   struct Unbind {
     CFrameletRlcEnc& self;
@@ -128,7 +126,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0) std::fprintf(console, "\nLast T=%d\n", T);
     T = LayerThreshold(layer, WindowMaximum(frameIn, window));
-    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), 4);
+    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
     flags.Reset();
     coefs.Reset();
@@ -193,7 +191,7 @@ void CFrameletRlcEnc::BuildScanList() {
   // significant coefficients than the scan holds: no growth while coding.
   sigList.clear();
   sigList.reserve(std::max<size_t>(10000, scanList.size()));
-  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kUnflagged);
+  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kBlockUnflagged);
 }
 
 // Blocks significant since an earlier plane of this layer stay so (one "."
@@ -201,27 +199,27 @@ void CFrameletRlcEnc::BuildScanList() {
 // current window has its rounded magnitude in [T, 2T).
 void CFrameletRlcEnc::UpdateBlockStates(int T) {
   for (size_t slot = blockStates.size(); slot-- > 0;) {
-    if (blockStates[slot] == kSignificant) {
+    if (blockStates[slot] == kBlockSignificant) {
       std::fputc('.', console);
     } else {
-      blockStates[slot] = kUnflagged;
+      blockStates[slot] = kBlockUnflagged;
     }
   }
   const double low = T;
   const double high = 2.0 * T;
   for (const FrameletScanEntry& e : scanList) {
     uint8_t& state = blockStates[e.slot];
-    if (state != kUnflagged) continue;  // already significant, or found so by an earlier entry
+    if (state != kBlockUnflagged) continue;  // already significant, or found so by an earlier entry
     // An absent position looks up as order 0, which no window contains.
     if (!window.Contains(orderMap.Lookup(e.pos))) continue;
     const double m = RoundedMagnitude(Coefficient(e.pos));
-    if (low <= m && m < high) state = kBecoming;
+    if (low <= m && m < high) state = kBlockBecoming;
   }
 }
 
 bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
   if (BudgetExhausted()) return true;
-  const bool flag = blockStates[slot] != kQuiet;
+  const bool flag = blockStates[slot] != kBlockQuiet;
   if (flag == prevFlag) {
     static_cast<void>(flagCoder->Encode(0));
   } else {
@@ -260,14 +258,14 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   prevFlag = true;
   for (const FrameletScanEntry& e : scanList) {
     uint8_t& state = blockStates[e.slot];
-    if (state != kUnflagged && state != kBecoming) continue;
-    state = state == kBecoming ? kSignificant : kQuiet;
+    if (state != kBlockUnflagged && state != kBlockBecoming) continue;
+    state = state == kBlockBecoming ? kBlockSignificant : kBlockQuiet;
     if (CodeBlockFlag(e.slot)) return true;
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
   for (const FrameletScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kQuiet) continue;
+    if (blockStates[e.slot] == kBlockQuiet) continue;
     if (BudgetExhausted()) return true;
     if (CodeCoefficient(T, e) != 0) MarkSignificant(e);
   }

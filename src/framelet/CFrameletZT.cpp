@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "base/RoundedMagnitude.h"
+#include "format/FrameletLayersFormat.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
@@ -73,12 +74,11 @@ void CFrameletZT::InitLists() {
   assert(frame != nullptr && levelCount >= 1);
   const auto top = static_cast<int16_t>(levelCount - 1);
   const CDWTLevel& coarsest = *frame->levels[top];
-  static constexpr int16_t kBandOrder[4] = {0, 1, 3, 2};
-  for (const int16_t band : kBandOrder) {
+  for (const int16_t band : kFrameletStartBands) {
     QuadScan(0, 0, static_cast<int>(coarsest.width) - 1, static_cast<int>(coarsest.height) - 1,
              [&](int col, int row) {
                const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row), top, band};
-               if (band != 0) lis.push_back({pos, FrameletSetEntry::kTypeA});
+               if (band != 0) lis.push_back({pos, kSetTypeA});
                lip.push_back(pos);
                return false;
              });

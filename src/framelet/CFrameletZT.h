@@ -8,15 +8,13 @@
 #include "entropy/CBasicEncoder.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/CZT.h"
+#include "format/SetPartitionFormat.h"
 #include "framelet/FrameletLayers.h"
 
 namespace quarlo {
 
-// An insignificant set: type A is all descendants of pos, type B the
-// descendants of its offspring.
+// An insignificant set of type kSetTypeA or kSetTypeB at pos.
 struct FrameletSetEntry {
-  static constexpr int32_t kTypeA = 0;
-  static constexpr int32_t kTypeB = 1;
   FrameletPos pos;
   int32_t type;
 };
@@ -56,7 +54,7 @@ class CFrameletZT : public CZT {
   // it then tests the descendants of the offspring alone.
   bool GrandDescendantsSignificant(int t, const FrameletPos& pos);
 
-  // Bands 0, 1, 3, 2 of the coarsest level in quad-scan order: every position
+  // The coarsest level's bands in kFrameletStartBands order, each in quad-scan order: every position
   // into lip, every detail position into lis as type A.
   void InitLists();
 

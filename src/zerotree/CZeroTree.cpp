@@ -7,13 +7,12 @@
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
 #include "frame/CFrameDWT.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
 namespace {
 
-constexpr int kMaxSide = 8191;
-constexpr int kMaxLevels = 15;
 
 std::string Geometry(int width, int height, int levels) {
   return std::to_string(width) + " x " + std::to_string(height) + " with " + std::to_string(levels) + " levels";

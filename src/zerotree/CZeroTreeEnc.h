@@ -81,8 +81,6 @@ class CZeroTreeEnc : public CZeroTree {
     if (passObserver) passObserver(T);
   }
 
-  static constexpr int kModelLimit = 256;  // rescale limit of every model
-
   ArithEncoder* encoder = nullptr;  // set only inside Encode
   int32_t startBytes = 0;
 

@@ -146,7 +146,7 @@ TEST(CFrameletZTTest, InitListsTakesTheCoarsestBandsInQuadScanOrder) {
   for (size_t k = 0; k < lip.size(); ++k) EXPECT_TRUE(SamePos(zt.Lip()[k], lip[k])) << "lip " << k;
   for (size_t k = 0; k < lis.size(); ++k) {
     EXPECT_TRUE(SamePos(zt.Lis()[k].pos, lis[k])) << "lis " << k;
-    EXPECT_EQ(zt.Lis()[k].type, FrameletSetEntry::kTypeA) << "lis " << k;
+    EXPECT_EQ(zt.Lis()[k].type, kSetTypeA) << "lis " << k;
   }
   EXPECT_TRUE(zt.Lsp().empty());
 }
