@@ -12,8 +12,8 @@
 
 #include "decoder/ArithDecoder.h"
 #include "decoder/CBasicDecoder.h"
-#include "entropy/CAcPlusRlc.h"
 #include "format/ModelParameters.h"
+#include "model/CAcPlusRlc.h"
 
 namespace quarlo {
 

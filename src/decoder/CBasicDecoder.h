@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "decoder/ArithDecoder.h"
-#include "entropy/CBasicEncoder.h"
 #include "format/ModelParameters.h"
+#include "model/CBasicCoder.h"
 
 namespace quarlo {
 

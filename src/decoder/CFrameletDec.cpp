@@ -3,10 +3,11 @@
 
 #include <cassert>
 
-#include "frame/QuadScan.h"
-#include "framelet/CFrameletZT.h"
 #include "format/FrameletLayersFormat.h"
 #include "format/SetPartitionFormat.h"
+#include "frame/QuadScan.h"
+#include "geometry/FrameletOffspring.h"
+#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
@@ -25,15 +26,6 @@ CFrameletDec::CFrameletDec(int widthIn, int heightIn, int levelsIn)
       lip(static_cast<uint32_t>(Coefficients(widthIn, heightIn))),
       lis(static_cast<uint32_t>(Coefficients(widthIn, heightIn))),
       sig(new DecodedSig[Coefficients(widthIn, heightIn)]) {}
-
-uint32_t CFrameletDec::IndexOf(const Point& p) const {
-  const int w = width >> (p.level + 1);
-  const int h = height >> (p.level + 1);
-  assert(0 <= p.x && p.x < w && 0 <= p.y && p.y < h);
-  const int col = (p.band & 1) != 0 ? w + p.x : p.x;
-  const int row = p.band >= 2 ? h + p.y : p.y;
-  return static_cast<uint32_t>(row) * static_cast<uint32_t>(width) + static_cast<uint32_t>(col);
-}
 
 void CFrameletDec::InitLists() {
   const int top = levels - 1;
@@ -64,7 +56,7 @@ bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int
 bool CFrameletDec::DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p) {
   const int symbol = significance.Decode();
   if (symbol == 0) return false;
-  sig[sigCount++] = DecodedSig::Significant(IndexOf(p), tLog2, symbol == 2);
+  sig[sigCount++] = DecodedSig::Significant(LayoutIndex(width, height, p.Pos()), tLog2, symbol == 2);
   return true;
 }
 
@@ -82,7 +74,7 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
       if (SplitSet(tLog2, s, m.significance)) return true;
     } else {
       if (m.typeB.Decode() == 0) return false;
-      const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
+      const FrameletOffspring o = FrameletOffspringOf(s.AsPoint().Pos());
       for (int k = 0; k < o.count; ++k) {
         lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, kSetTypeA});
       }
@@ -93,7 +85,7 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
 }
 
 bool CFrameletDec::SplitSet(int tLog2, const Set& s, CBasicDecoder& significance) {
-  const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
+  const FrameletOffspring o = FrameletOffspringOf(s.AsPoint().Pos());
   for (int k = 0; k < o.count; ++k) {
     if (limit->Stop()) return true;
     const Point child{o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band};

@@ -14,7 +14,7 @@
 #include "decoder/DecodedSig.h"
 #include "format/SetPartitionFormat.h"
 #include "frame/FrameletOrderEntry.h"
-#include "zerotree/CZtList.h"
+#include "geometry/CZtList.h"
 
 namespace quarlo {
 
@@ -55,8 +55,6 @@ class CFrameletDec final {
   bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
   // Mirror of CodeSignificance with the sign: true when p became significant.
   bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
-  // Index of a band position in the frame's layout.
-  uint32_t IndexOf(const Point& p) const;
 
   int width;
   int height;

@@ -7,10 +7,9 @@
 #include <limits>
 #include <new>
 
-#include "frame/CFrameDWT.h"
-#include "frame/QuadScan.h"
-#include "framelet/CFrameletRlcEnc.h"
 #include "format/FrameletRlcFormat.h"
+#include "geometry/BlockSlots.h"
+#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
@@ -33,32 +32,13 @@ CFrameletRlcDec::CFrameletRlcDec(const StreamHeader& headerIn) : header(headerIn
   if (!marked || !below) throw std::bad_alloc();
 }
 
-uint32_t CFrameletRlcDec::IndexOf(int x, int y, int level, int band) const {
-  const int w = header.width >> (level + 1);
-  const int h = header.height >> (level + 1);
-  const int col = (band & 1) != 0 ? w + x : x;
-  const int row = band >= 2 ? h + y : y;
-  return static_cast<uint32_t>(row) * static_cast<uint32_t>(header.width) + static_cast<uint32_t>(col);
-}
-
+// The encoder's scan (see BlockSlots::Scan).
 void CFrameletRlcDec::BuildScanList() {
-  // Band 0 of the coarsest level, then each detail band over the levels from
-  // coarsest to finest, each band in quad-scan order.
-  const CFrameDWT geometry(header.width, header.height, static_cast<unsigned>(header.levels), 0.0f, 0);
   uint32_t maxSlot = 0;
-  for (int band = 0; band < 4; ++band) {
-    for (int level = header.levels - 1; level >= 0; --level) {
-      if (band == 0 && level != header.levels - 1) continue;
-      QuadScan(0, 0, (header.width >> (level + 1)) - 1, (header.height >> (level + 1)) - 1, [&](int x, int y) {
-        const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
-                              static_cast<int16_t>(band)};
-        const uint32_t slot = CFrameletRlcEnc::BlockSlot(geometry, pos);
-        maxSlot = std::max(maxSlot, slot);
-        scanList.push_back({pos, IndexOf(x, y, level, band), slot});
-        return false;
-      });
-    }
-  }
+  BlockSlots(header.width, header.height, header.levels).Scan([&](const FrameletPos& pos, uint32_t slot) {
+    maxSlot = std::max(maxSlot, slot);
+    scanList.push_back({pos, LayoutIndex(header.width, header.height, pos), slot});
+  });
   blockStates.resize(size_t{maxSlot} + 1);
 }
 
@@ -212,7 +192,8 @@ int CFrameletRlcDec::SignificantNeighbours(const ScanEntry& e) const {
       const int x = e.pos.x + dx;
       const int y = e.pos.y + dy;
       if ((dx == 0 && dy == 0) || x < 0 || x >= w || y < 0 || y >= h) continue;
-      k += marked[IndexOf(x, y, e.pos.level, e.pos.band)];
+      k += marked[LayoutIndex(header.width, header.height,
+                              {static_cast<int16_t>(x), static_cast<int16_t>(y), e.pos.level, e.pos.band})];
     }
   }
   return k;

@@ -16,9 +16,9 @@
 #include <cstdint>
 
 #include "entropy/ArithEncoder.h"
-#include "entropy/CAcPlusRlc.h"
 #include "entropy/CBasicEncoder.h"
 #include "format/ModelParameters.h"
+#include "model/CAcPlusRlc.h"
 
 namespace quarlo {
 

@@ -5,25 +5,10 @@
 #include <cstdint>
 
 #include "entropy/ArithEncoder.h"
-#include "entropy/CFreqModel.h"
 #include "format/ModelParameters.h"
+#include "model/CBasicCoder.h"
 
 namespace quarlo {
-
-class CBasicCoder {
- public:
-  CBasicCoder(int n, int limit) : alphabetSize(n) { model.Init(n, limit); }
-  virtual ~CBasicCoder() = default;
-
-  // All counts back to 1; the limit stays.
-  void ResetModel() { model.Init(alphabetSize, model.limit); }
-  int AlphabetSize() const { return alphabetSize; }
-
-  CFreqModel model;  // public: the embedded zero-tree coder edits counts directly
-
- private:
-  int alphabetSize;
-};
 
 class CBasicEncoder final : public CBasicCoder {
  public:

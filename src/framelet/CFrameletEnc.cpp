@@ -73,7 +73,7 @@ bool CFrameletEnc::SortInsignificantPixels(int t, const FrameletSortModels& mode
 }
 
 bool CFrameletEnc::SplitSet(int t, const FrameletSetEntry& set, CBasicEncoder& significance) {
-  const FrameletOffspring offspring = Offspring(set.pos);
+  const FrameletOffspring offspring = FrameletOffspringOf(set.pos);
   for (int k = 0; k < offspring.count; ++k) {
     if (BudgetExhausted()) return true;
     const FrameletPos& child = offspring.pos[k];
@@ -101,7 +101,7 @@ bool CFrameletEnc::SortInsignificantSets(int t, const FrameletSortModels& models
     const bool significant = GrandDescendantsSignificant(t, set.pos);
     models.typeB.Encode(significant ? 1 : 0);
     if (!significant) return WalkStep::kKeep;
-    const FrameletOffspring offspring = Offspring(set.pos);
+    const FrameletOffspring offspring = FrameletOffspringOf(set.pos);
     for (int k = 0; k < offspring.count; ++k) lis.push_back({offspring.pos[k], kSetTypeA});
     return WalkStep::kRemove;
   });

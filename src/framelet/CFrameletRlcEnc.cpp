@@ -12,8 +12,8 @@
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
 #include "base/RoundedMagnitude.h"
-#include "frame/QuadScan.h"
 #include "format/FrameletRlcFormat.h"
+#include "geometry/BlockSlots.h"
 
 namespace quarlo {
 
@@ -54,23 +54,6 @@ CFrameletRlcEnc::CFrameletRlcEnc(int widthIn, int heightIn, int layerCountIn, co
     assert(bitFractionsIn[i] >= 0.0f);
     bitFractions[i] = bitFractionsIn[i];
   }
-}
-
-uint32_t CFrameletRlcEnc::BandSlotBase(const CFrameDWT& frame, int level, int band) {
-  const auto room = [&](unsigned i) { return (frame.levels[i]->height / 4) * (frame.levels[i]->width / 4 + 1); };
-  uint32_t base = 0;
-  for (unsigned i = frame.levelCount - 1; i > static_cast<unsigned>(level); --i) base += 4 * room(i);
-  return base + room(static_cast<unsigned>(level)) * static_cast<uint32_t>(band);
-}
-
-uint32_t CFrameletRlcEnc::SlotInBand(int band, uint32_t bandWidth, int x, int y) {
-  const uint32_t blockHeight = band == 1 || band == 2 ? 16 : 8;
-  const uint32_t blockWidth = band == 3 ? 16 : 8;
-  return static_cast<uint32_t>(y) / blockHeight * (bandWidth / blockWidth + 1) + static_cast<uint32_t>(x) / blockWidth;
-}
-
-uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& pos) {
-  return BandSlotBase(frame, pos.level, pos.band) + SlotInBand(pos.band, frame.levels[pos.level]->width, pos.x, pos.y);
 }
 
 // Stream of one layer (mirror: the kind-6 coefficient decoder reads the same
@@ -164,28 +147,14 @@ int CFrameletRlcEnc::CodeLayer(int layer, int T) {
   return T;
 }
 
-// The scan: band 0 of the coarsest level, then band 1 of every level from
-// coarsest to finest, then band 2, then band 3, each band in QuadScan order.
-// It depends only on the frame's geometry, so one build serves every layer.
+// The scan depends only on the frame's geometry, so one build serves every layer.
 void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
     scanList.reserve(frame->OrderList().size());
-    const int coarsest = static_cast<int>(frame->levelCount) - 1;
-    for (int band = 0; band < 4; ++band) {
-      for (int level = coarsest; level >= 0; --level) {
-        if (band == 0 && level != coarsest) continue;
-        const CDWTLevel& lv = *frame->levels[level];
-        const uint32_t base = BandSlotBase(*frame, level, band);
-        QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1, [&](int col, int row) {
-          const uint32_t slot = base + SlotInBand(band, lv.width, col, row);
-          maxSlot = std::max(maxSlot, slot);
-          scanList.push_back({{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
-                               static_cast<int16_t>(band)},
-                              slot});
-          return false;
-        });
-      }
-    }
+    BlockSlots(width, height, static_cast<int>(frame->levelCount)).Scan([&](const FrameletPos& pos, uint32_t slot) {
+      maxSlot = std::max(maxSlot, slot);
+      scanList.push_back({pos, slot});
+    });
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.

@@ -49,19 +49,9 @@ class CFrameletRlcEnc final {
   // exponent does not fit its 4-bit field (the stream is then incomplete).
   unsigned Encode(CFrameDWT& frame, ArithEncoder& encoder, int budget);
 
-  // Block of the coefficient at pos. Every band of every level has room for
-  // (h / 4) x (w / 4 + 1) slots, coarsest level first and bands 0 to 3 within
-  // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
-  // 8 x 8 in band 0. A band under 4 rows has no room of its own: its blocks
-  // share slots with those of the next band.
-  static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
-
   float coefFractions[kMaxLayers] = {};
 
  private:
-  static uint32_t BandSlotBase(const CFrameDWT& frame, int level, int band);
-  static uint32_t SlotInBand(int band, uint32_t bandWidth, int x, int y);
-
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);

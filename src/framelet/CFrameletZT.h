@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "entropy/CBasicEncoder.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/CZT.h"
-#include "format/SetPartitionFormat.h"
 #include "framelet/FrameletLayers.h"
+#include "geometry/FrameletOffspring.h"
 
 namespace quarlo {
 
@@ -17,11 +18,6 @@ namespace quarlo {
 struct FrameletSetEntry {
   FrameletPos pos;
   int32_t type;
-};
-
-struct FrameletOffspring {
-  FrameletPos pos[4];
-  int count;
 };
 
 // A plain class over CFrameDWT: the only frame type there is.
@@ -34,11 +30,6 @@ class CFrameletZT : public CZT {
 
   // The band element at pos, or the zero cell outside the band.
   float& CoefficientAt(const FrameletPos& pos) override;
-
-  // (2x, 2y), (2x + 1, 2y), (2x, 2y + 1), (2x + 1, 2y + 1) one level finer in
-  // the same band; none at level 0 or in band 0. Positions past a narrower
-  // finer band are still given: they read 0.
-  static FrameletOffspring Offspring(const FrameletPos& pos);
 
   // t is always the current bit plane's threshold T.
   // Codes 0 when the coefficient is insignificant at t; otherwise 1 (positive)

@@ -11,7 +11,7 @@
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 #include "zerotree/ZtDominantContext.h"
 
 namespace quarlo {
