@@ -56,7 +56,7 @@ EncodeCase DrawCase(FuzzInput& input) {
   c.kind = kKinds[selector % 4];
   c.rawAnswers = (selector & 0x80) != 0;
   c.budget = DrawBudget(input);
-  if (quarlo::UsesQualityLayers(c.kind)) {
+  if (quarlo::HasLayerFields(c.kind)) {
     if (c.rawAnswers) {
       for (int n = input.Range(0, 63); n > 0; --n) c.answers += static_cast<char>(input.Byte());
     } else {

@@ -1,6 +1,8 @@
 // Parsing the quarlo command line.
 #include "programs/EncodeCommandLine.h"
 
+#include "format/CoderKind.h"
+
 namespace quarlo {
 
 const char* const kEncodeHelpText =
@@ -21,7 +23,7 @@ namespace {
 
 bool ParseKind(const std::string& text, int& kind) {
   // Only the coders that code coefficient data can be chosen.
-  for (const int k : {0, 1, 6, 7}) {
+  for (const int k : kCodingKinds) {
     if (text == std::to_string(k)) {
       kind = k;
       return true;
