@@ -84,6 +84,7 @@ int Run(const DecodeCommandLine& line) {
     DecodeOptions options;
     options.bytes = line.bytes;
     options.budget = line.budget;
+    options.reconstruction = line.reconstruction;
     if (!options.budget) options.budget = BudgetBeside(line.input, ParseStreamHeader(payload.bytes, line.input));
     const DecodeResult result = CImageDec(payload, line.input).Decode(options);
     stage = kDecodeOutputFailed;

@@ -12,6 +12,7 @@
 #include "entropy/CBasicEncoder.h"
 #include "framelet/CFrameletEncQL.h"
 #include "framelet/CFrameletRlcEnc.h"
+#include "kind8/CKind8Enc.h"
 #include "zerotree/CZeroTreeEnc.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
@@ -30,22 +31,23 @@ static_assert(kKindBits == 4 && kMaxKind == (1 << kKindBits) - 1);
 //   +----------+----------+--------+-------+-----------+----------+--------+
 //   | width 13 | height 13| L    4 | tag 7 | mean   32 | expo   5 | kind 4 |  78 bits
 //   +----------+----------+--------+-------+-----------+----------+--------+
-//   then, for kinds other than 0 and 1:
+//   then, for kinds other than 0, 1 and 8:
 //   +-------------+---------------------------------------------------+
 //   | layers-1  3 | bit percentage 7, for each layer but the last     |
 //   +-------------+---------------------------------------------------+
 //
 // mean is the IEEE-754 single bit pattern; expo is FloorLog2 of the truncated
-// largest magnitude, the first bit-plane threshold 2^expo of every coder.
+// largest magnitude (of the rounded one for kind 8), the first bit-plane
+// threshold 2^expo of every coder.
 // Mirror: the decoder reads these fields in the same order before it picks
 // the coefficient decoder.
-void CodeFrameFields(CBasicEncoder& bits, const CFrameDWT& frame, int kind) {
+void CodeFrameFields(CBasicEncoder& bits, const CFrameDWT& frame, int kind, int exponent) {
   bits.EncodeBits(static_cast<uint32_t>(frame.width), 13);
   bits.EncodeBits(static_cast<uint32_t>(frame.height), 13);
   bits.EncodeBits(frame.GetLevelCount(), 4);
   bits.EncodeBits(static_cast<uint32_t>(frame.headerTag), 7);
   bits.EncodeBits(std::bit_cast<uint32_t>(frame.GetMean()), 32);
-  bits.EncodeBits(static_cast<uint32_t>(MagnitudeExponent(frame.MaxMagnitude())), 5);
+  bits.EncodeBits(static_cast<uint32_t>(exponent), 5);
   bits.EncodeBits(static_cast<uint32_t>(kind), kKindBits);
 }
 
@@ -105,7 +107,14 @@ int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind, const QualityLayer
   ArithEncoder encoder(stream);
   encoder.Reset();
   CBasicEncoder headerBits(encoder, 4, 4);  // serves only for EncodeBits
-  CodeFrameFields(headerBits, frame, kind);
+  if (kind == kKindContextSets) {
+    CKind8Enc coder(frame);
+    CodeFrameFields(headerBits, frame, kind, coder.Exponent());
+    coder.Encode(encoder, budget);
+    encoder.Flush();
+    return static_cast<int>(encoder.BitsUsed() / 8);
+  }
+  CodeFrameFields(headerBits, frame, kind, MagnitudeExponent(frame.MaxMagnitude()));
   if (kind == kKindZeroTree) {
     CodeZeroTree<CZeroTreeEnc>(frame, encoder, budget);
   } else if (kind == kKindSetPartition) {

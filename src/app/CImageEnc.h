@@ -18,10 +18,13 @@ enum CoderKind : int {
   kKindSetPartition = 1,   // set-partitioning coder, the default
   kKindFrameletRlc = 6,    // framelet coder with run-length coded significance
   kKindFrameletLayers = 7, // framelet coder with quality layers
+  kKindContextSets = 8,    // context-modelled set partitioning
 };
 
-// Kinds other than the two zero-tree coders ask for quality layers.
-constexpr bool UsesQualityLayers(int kind) { return kind != kKindZeroTree && kind != kKindSetPartition; }
+// Kinds other than the zero-tree and set-partitioning coders ask for quality layers.
+constexpr bool UsesQualityLayers(int kind) {
+  return kind != kKindZeroTree && kind != kKindSetPartition && kind != kKindContextSets;
+}
 
 class CImageEnc final {
  public:
@@ -38,8 +41,8 @@ class CImageEnc final {
   // Throws QuarloError for a kind outside 0..15, a dialogue answer the layers
   // cannot take, or a frame the chosen coder cannot represent.
   int Encode(int budget, CFrameDWT& frame, int kind);
-  // The same with the quality layers already known (ignored by kinds 0 and
-  // 1), so that a caller can tell dialogue errors from coding errors.
+  // The same with the quality layers already known (ignored by kinds 0, 1
+  // and 8), so that a caller can tell dialogue errors from coding errors.
   int Encode(int budget, CFrameDWT& frame, int kind, const QualityLayers& layers);
 
  private:

@@ -3,7 +3,7 @@
 
 namespace quarlo {
 
-const char* const kUsageLine = "usage: quarlo [--kind 0|1|6|7] [--help] [--version]";
+const char* const kUsageLine = "usage: quarlo [--kind 0|1|6|7|8] [--help] [--version]";
 
 const char* const kHelpText =
     "Usage: quarlo [--kind K]\n"
@@ -13,9 +13,9 @@ const char* const kHelpText =
     "\n"
     "  --kind K    coefficient coder: 1 set partitioning (the default),\n"
     "              0 embedded zero-tree, 6 framelet with run-length coded\n"
-    "              significance, 7 framelet with quality layers; kinds 6 and 7\n"
-    "              ask for the quality layers and read the answers from\n"
-    "              standard input\n"
+    "              significance, 7 framelet with quality layers, 8 context-\n"
+    "              modelled set partitioning; kinds 6 and 7 ask for the\n"
+    "              quality layers and read the answers from standard input\n"
     "  --help      print this help and exit\n"
     "  --version   print the version and exit\n";
 
@@ -23,7 +23,7 @@ namespace {
 
 bool ParseKind(const std::string& text, int& kind) {
   // Only the coders that code coefficient data can be chosen.
-  for (const int k : {0, 1, 6, 7}) {
+  for (const int k : {0, 1, 6, 7, 8}) {
     if (text == std::to_string(k)) {
       kind = k;
       return true;
@@ -61,7 +61,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return UsageError("unexpected argument '" + arg + "'");
     }
     if (!ParseKind(value, line.options.kind)) {
-      return UsageError("coder kind '" + value + "' is not one of 0, 1, 6, 7");
+      return UsageError("coder kind '" + value + "' is not one of 0, 1, 6, 7, 8");
     }
   }
   return line;

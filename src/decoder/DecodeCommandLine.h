@@ -1,11 +1,13 @@
 // The quarlo-decode command line:
-//   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]
+//   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "decoder/Kind8Reconstruction.h"
 
 namespace quarlo {
 
@@ -17,6 +19,7 @@ struct DecodeCommandLine {
   std::string output = "dec.dat";
   std::optional<uint64_t> bytes;   // decode only this many payload bytes
   std::optional<int64_t> budget;   // bytes of coefficient data the stream was coded with
+  Kind8Reconstruction reconstruction = kDefaultKind8Reconstruction;  // kind 8 only
   std::string error;               // for kUsageError: what was wrong, without the usage
 };
 

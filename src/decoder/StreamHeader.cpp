@@ -75,8 +75,8 @@ StreamHeader ParseStreamHeader(std::span<const uint8_t> payload, const std::stri
   if (h.exponent > 30) {
     Reject(name, "magnitude exponent 31: coefficients below 2^31 give at most 30");
   }
-  if (h.kind != 0 && h.kind != 1 && h.kind != 6 && h.kind != 7) {
-    Reject(name, "coder kind " + std::to_string(h.kind) + " is not one of 0, 1, 6, 7");
+  if (h.kind != 0 && h.kind != 1 && h.kind != 6 && h.kind != 7 && h.kind != 8) {
+    Reject(name, "coder kind " + std::to_string(h.kind) + " is not one of 0, 1, 6, 7, 8");
   }
   if (HasLayerFields(h.kind)) {
     h.layerCount = static_cast<int>(bits.Take(3, "layer count")) + 1;
