@@ -1,27 +1,13 @@
 // Kind-8 decoding: the decoder side of the traversal and the reconstruction.
 #include "decoder/CKind8Dec.h"
 
+#include "decoder/Kind8DecisionDecoder.h"
 #include "format/CBinaryModel.h"
 #include "kind8/TKind8Coder.h"
 
 namespace quarlo {
 
 namespace {
-
-// Mirror: EncodeDecision of the kind-8 encoder. Both shares are non-empty
-// (P0 in [2, 2^15 - 2] of a range above 2^14), so no decision is ambiguous.
-int DecodeDecision(ArithDecoder& decoder, CBinaryModel& model) {
-  const int c0 = model.P0();
-  decoder.UpdateRange();
-  const int bit = decoder.Target(CBinaryModel::kTotal) >= c0 ? 1 : 0;
-  if (bit != 0) {
-    decoder.DecodeSymbol(c0, CBinaryModel::kTotal, CBinaryModel::kTotal);
-  } else {
-    decoder.DecodeSymbol(0, c0, CBinaryModel::kTotal);
-  }
-  model.Update(bit);
-  return bit;
-}
 
 // Bounds of |v| for M in [m, m + w - 1]: [m - 1/2, m + w - 1/2).
 constexpr double kFixedFraction = 0.4;
@@ -34,12 +20,12 @@ class CKind8Dec::Side final {
   CDecodeLimit* limit = nullptr;
 
   bool Stop() { return limit->Stop(); }
-  int Significance(CBinaryModel& m, int, int, int) { return DecodeDecision(*decoder, m); }
-  int Sign(CBinaryModel& m, int, int) { return DecodeDecision(*decoder, m); }
-  int SetA(CBinaryModel& m, int, int, int) { return DecodeDecision(*decoder, m); }
-  int SetB(CBinaryModel& m, int, int, int) { return DecodeDecision(*decoder, m); }
+  int Significance(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int Sign(CBinaryModel& m, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int SetA(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int SetB(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
   int Refinement(CBinaryModel& m, Kind8Sig& s, int tLog2) {
-    const int bit = DecodeDecision(*decoder, m);
+    const int bit = DecodeKind8Decision(*decoder, m);
     if (bit != 0) s.magnitude += uint32_t{1} << tLog2;
     return bit;
   }

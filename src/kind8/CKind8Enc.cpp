@@ -7,6 +7,7 @@
 #include <new>
 
 #include "format/CBinaryModel.h"
+#include "kind8/Kind8DecisionEncoder.h"
 #include "kind8/Kind8Frame.h"
 #include "kind8/TKind8Coder.h"
 
@@ -18,18 +19,6 @@ uint8_t* ZeroBytes(size_t n) {
   auto* p = static_cast<uint8_t*>(std::calloc(n == 0 ? 1 : n, 1));
   if (p == nullptr) throw std::bad_alloc();
   return p;
-}
-
-// One decision through its model. Mirror: DecodeKind8Decision.
-void EncodeDecision(ArithEncoder& encoder, CBinaryModel& model, int bit) {
-  const int c0 = model.P0();
-  encoder.UpdateRange();
-  if (bit != 0) {
-    encoder.EncodeSymbol(c0, CBinaryModel::kTotal, CBinaryModel::kTotal);
-  } else {
-    encoder.EncodeSymbol(0, c0, CBinaryModel::kTotal);
-  }
-  model.Update(bit);
 }
 
 }  // namespace
@@ -63,7 +52,7 @@ class CKind8Enc::Side final {
 
  private:
   int Code(CBinaryModel& m, bool bit) {
-    EncodeDecision(encoder, m, bit ? 1 : 0);
+    EncodeKind8Decision(encoder, m, bit ? 1 : 0);
     return bit ? 1 : 0;
   }
 
