@@ -14,6 +14,7 @@
 #include "format/StreamHeaderFields.h"
 #include "framelet/CFrameletEncQL.h"
 #include "framelet/CFrameletRlcEnc.h"
+#include "kind8/CKind8Enc.h"
 #include "zerotree/CZeroTreeEnc.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
@@ -21,16 +22,17 @@ namespace quarlo {
 
 namespace {
 
-// Codes the header fields of StreamHeaderFields.h.
+// Codes the header fields of StreamHeaderFields.h; exponent is the first
+// bit-plane threshold's (kind 8 takes it from the rounded largest magnitude).
 // Mirror: the decoder reads these fields in the same order before it picks
 // the coefficient decoder.
-void CodeFrameFields(CBasicEncoder& bits, const CFrameDWT& frame, int kind) {
+void CodeFrameFields(CBasicEncoder& bits, const CFrameDWT& frame, int kind, int exponent) {
   bits.EncodeBits(static_cast<uint32_t>(frame.width), kSideBits);
   bits.EncodeBits(static_cast<uint32_t>(frame.height), kSideBits);
   bits.EncodeBits(frame.GetLevelCount(), kLevelCountBits);
   bits.EncodeBits(static_cast<uint32_t>(frame.headerTag), kTagBits);
   bits.EncodeBits(std::bit_cast<uint32_t>(frame.GetMean()), kMeanBits);
-  bits.EncodeBits(static_cast<uint32_t>(MagnitudeExponent(frame.MaxMagnitude())), kExponentBits);
+  bits.EncodeBits(static_cast<uint32_t>(exponent), kExponentBits);
   bits.EncodeBits(static_cast<uint32_t>(kind), kKindBits);
 }
 
@@ -91,7 +93,14 @@ int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind, const QualityLayer
   ArithEncoder encoder(stream);
   encoder.Reset();
   CBasicEncoder headerBits(encoder, kHeaderBitsModel);
-  CodeFrameFields(headerBits, frame, kind);
+  if (kind == kKindContextSets) {
+    CKind8Enc coder(frame);
+    CodeFrameFields(headerBits, frame, kind, coder.Exponent());
+    coder.Encode(encoder, budget);
+    encoder.Flush();
+    return static_cast<int>(encoder.BitsUsed() / 8);
+  }
+  CodeFrameFields(headerBits, frame, kind, MagnitudeExponent(frame.MaxMagnitude()));
   if (kind == kKindZeroTree) {
     CodeZeroTree<CZeroTreeEnc>(frame, encoder, budget);
   } else if (kind == kKindSetPartition) {

@@ -27,8 +27,8 @@ class CImageEnc final {
   // Throws QuarloError for a kind outside 0..15, a dialogue answer the layers
   // cannot take, or a frame the chosen coder cannot represent.
   int Encode(int budget, CFrameDWT& frame, int kind);
-  // The same with the quality layers already known (ignored by kinds 0 and
-  // 1), so that a caller can tell dialogue errors from coding errors.
+  // The same with the quality layers already known (ignored by kinds 0, 1
+  // and 8), so that a caller can tell dialogue errors from coding errors.
   int Encode(int budget, CFrameDWT& frame, int kind, const QualityLayers& layers);
 
  private:

@@ -11,6 +11,7 @@
 #include "decoder/CInBitStream.h"
 #include "decoder/CFrameletDecQL.h"
 #include "decoder/CFrameletRlcDec.h"
+#include "decoder/CKind8Dec.h"
 #include "decoder/CZeroTreeDec.h"
 #include "decoder/CZtSPIHTDec.h"
 #include "format/CoderKind.h"
@@ -97,6 +98,14 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
     case kKindFrameletLayers:
       DecodeQualityLayers(header, decoder, limit, options.budget, result);
       break;
+    case 8: {
+      CKind8Dec coder(header);
+      limit.BeginRun(ZeroTreeLimit(options.budget, decoder.BitsUsed()), 0, true);
+      coder.Decode(decoder, limit);
+      coder.Reconstruct(*result.frame, options.reconstruction);
+      result.planesCompleted = coder.PlanesCompleted();
+      break;
+    }
     default: {
       assert(header.kind == kKindFrameletRlc);
       CFrameletRlcDec coder(header);

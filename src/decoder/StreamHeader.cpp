@@ -76,7 +76,7 @@ StreamHeader ParseStreamHeader(std::span<const uint8_t> payload, const std::stri
     Reject(name, "magnitude exponent 31: coefficients below 2^31 give at most 30");
   }
   if (!IsCodingKind(h.kind)) {
-    Reject(name, "coder kind " + std::to_string(h.kind) + " is not one of 0, 1, 6, 7");
+    Reject(name, "coder kind " + std::to_string(h.kind) + " is not one of 0, 1, 6, 7, 8");
   }
   if (HasLayerFields(h.kind)) {
     h.layerCount = static_cast<int>(bits.Take(kLayerCountBits, "layer count")) + 1;

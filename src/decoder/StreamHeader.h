@@ -18,7 +18,7 @@ struct StreamHeader {
   float mean = 0.0f;
   int exponent = 0;  // first bit-plane threshold 2^exponent
   int kind = 0;
-  int layerCount = 1;                  // kinds other than 0 and 1
+  int layerCount = 1;                  // kinds other than 0, 1 and 8
   int bitShares[kMaxLayers] = {};      // whole percentages, layers 0 .. layerCount - 2
 
   // Bits the header takes in the payload.
@@ -29,7 +29,7 @@ struct StreamHeader {
 // naming name, the field and the rule when the payload is too short for it, a
 // side is outside 1..8191, the level count outside 1..15, a side not a
 // multiple of 2^(levels + 1), the exponent 31 (magnitudes must stay below
-// 2^31), the kind not one of 0, 1, 6, 7, or a bit share above 100: streams
+// 2^31), the kind not one of 0, 1, 6, 7, 8, or a bit share above 100: streams
 // the encoder cannot have written. Nothing is allocated for the frame first.
 StreamHeader ParseStreamHeader(std::span<const uint8_t> payload, const std::string& name);
 

@@ -1,7 +1,7 @@
 // The coder kind: the 4-bit field that ends the stream header's fixed part
 // and names the coefficient coder whose data follow the header. Kinds 0, 1,
-// 6 and 7 code coefficient data; any other kind up to 15 is a header with its
-// quality-layer fields and nothing after it.
+// 6, 7 and 8 code coefficient data; any other kind up to 15 is a header with
+// its quality-layer fields and nothing after it.
 #pragma once
 
 namespace quarlo {
@@ -11,13 +11,14 @@ enum CoderKind : int {
   kKindSetPartition = 1,    // set-partitioning coder, the default
   kKindFrameletRlc = 6,     // framelet coder with run-length coded significance
   kKindFrameletLayers = 7,  // framelet coder with quality layers
+  kKindContextSets = 8,     // context-modelled set partitioning
 };
 
 inline constexpr int kMaxCoderKind = 15;  // the largest value of the 4-bit field
 
 // The kinds that code coefficient data, in the order their names are listed.
 inline constexpr CoderKind kCodingKinds[] = {kKindZeroTree, kKindSetPartition, kKindFrameletRlc,
-                                             kKindFrameletLayers};
+                                             kKindFrameletLayers, kKindContextSets};
 
 constexpr bool IsCodingKind(int kind) {
   for (const CoderKind k : kCodingKinds) {
@@ -26,8 +27,10 @@ constexpr bool IsCodingKind(int kind) {
   return false;
 }
 
-// Every kind but the two zero-tree coders carries quality-layer fields in the
-// header, and its encoder asks for the layers.
-constexpr bool HasLayerFields(int kind) { return kind != kKindZeroTree && kind != kKindSetPartition; }
+// Every kind but the set-partitioning and zero-tree coders carries
+// quality-layer fields in the header, and its encoder asks for the layers.
+constexpr bool HasLayerFields(int kind) {
+  return kind != kKindZeroTree && kind != kKindSetPartition && kind != kKindContextSets;
+}
 
 }  // namespace quarlo
