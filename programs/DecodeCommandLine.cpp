@@ -7,7 +7,7 @@
 namespace quarlo {
 
 const char* const kDecodeHelpText =
-    "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]\n"
+    "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n"
     "Decodes a stream written by quarlo (default comp.dat in the working folder)\n"
     "into W x H little-endian 32-bit floats in the pyramid layout of inp.dat\n"
     "(default dec.dat), and prints one line: size, levels, coder kind, payload\n"
@@ -20,6 +20,11 @@ const char* const kDecodeHelpText =
     "              exactly where a run with that budget stopped. Without it, a\n"
     "              param.asc beside the input gives the budget, and without\n"
     "              that, decoding goes as far as the stream certainly holds\n"
+    "  --reconstruction R\n"
+    "              kind 8: where a coefficient goes inside the interval its\n"
+    "              decisions leave: fixed (the default; 0.4 of the way up\n"
+    "              until refined, then the middle), adaptive (the mean of a\n"
+    "              Laplacian fitted per band) or middle\n"
     "  --help      print this help and exit\n";
 
 namespace {
@@ -57,7 +62,7 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(arg.find('=') + 1);
       hasValue = true;
     }
-    if (option == "-o" || option == "--bytes" || option == "--budget") {
+    if (option == "-o" || option == "--bytes" || option == "--budget" || option == "--reconstruction") {
       if (!hasValue) {
         if (i + 1 == args.size()) return UsageError("option '" + option + "' needs a value");
         value = args[++i];
@@ -66,6 +71,10 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       if (option == "-o") {
         if (value.empty()) return UsageError("option '-o' needs a file name");
         line.options.output = value;
+      } else if (option == "--reconstruction") {
+        const std::optional<Kind8Reconstruction> rule = ParseKind8Reconstruction(value);
+        if (!rule) return UsageError("--reconstruction '" + value + "' is not one of fixed, adaptive, middle");
+        line.options.reconstruction = *rule;
       } else if (option == "--bytes") {
         if (!ParseCount(value, UINT64_MAX, n)) return UsageError("--bytes '" + value + "' is not a whole number");
         line.options.bytes = n;

@@ -1,6 +1,8 @@
 // Parsing the quarlo command line.
 #include "programs/EncodeCommandLine.h"
 
+#include "format/CoderKind.h"
+
 namespace quarlo {
 
 const char* const kEncodeHelpText =
@@ -11,9 +13,9 @@ const char* const kEncodeHelpText =
     "\n"
     "  --kind K    coefficient coder: 1 set partitioning (the default),\n"
     "              0 embedded zero-tree, 6 framelet with run-length coded\n"
-    "              significance, 7 framelet with quality layers; kinds 6 and 7\n"
-    "              ask for the quality layers and read the answers from\n"
-    "              standard input\n"
+    "              significance, 7 framelet with quality layers, 8 context-\n"
+    "              modelled set partitioning; kinds 6 and 7 ask for the\n"
+    "              quality layers and read the answers from standard input\n"
     "  --help      print this help and exit\n"
     "  --version   print the version and exit\n";
 
@@ -21,7 +23,7 @@ namespace {
 
 bool ParseKind(const std::string& text, int& kind) {
   // Only the coders that code coefficient data can be chosen.
-  for (const int k : {0, 1, 6, 7}) {
+  for (const int k : kCodingKinds) {
     if (text == std::to_string(k)) {
       kind = k;
       return true;
@@ -59,7 +61,7 @@ EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args) {
       return UsageError("unexpected argument '" + arg + "'");
     }
     if (!ParseKind(value, line.options.kind)) {
-      return UsageError("coder kind '" + value + "' is not one of 0, 1, 6, 7");
+      return UsageError("coder kind '" + value + "' is not one of 0, 1, 6, 7, 8");
     }
   }
   return line;

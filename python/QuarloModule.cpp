@@ -54,11 +54,12 @@ data, and returns the bytes quarlo writes in comp.dat.
     >>> stream = quarlo.encode_coefficients(c, 5, 16364)
     >>> layered = quarlo.encode_coefficients(c, 5, 16364, kind=7, layers=[(50, 40), (50, 60)])
 
-kind: 0 embedded zero-tree, 1 set partitioning, 6 and 7 framelet. layers
+kind: 0 embedded zero-tree, 1 set partitioning, 6 and 7 framelet, 8
+context-modelled set partitioning. layers
 (kinds 6 and 7): one to eight (coefficient %, bit budget %) pairs, the
 answers of the program's dialogue; None is one layer holding everything.)";
 
-const char* const kDecodeCoefficientsDoc = R"(decode_coefficients(data, budget=None, nbytes=None, reconstruction=0.5) -> numpy.ndarray
+const char* const kDecodeCoefficientsDoc = R"(decode_coefficients(data, budget=None, nbytes=None, reconstruction="fixed") -> numpy.ndarray
 
 Decodes the bytes of a comp.dat to a (height, width) float32 array; every
 coefficient the stream does not reach is 0.
@@ -69,8 +70,10 @@ coefficient the stream does not reach is 0.
 
 budget: the budget the stream was coded with (kind 6 and layered kind 7
 need it). nbytes: decode only that many payload bytes, as if the stream had
-been cut there. reconstruction: where a value goes back within the interval
-its decisions allow, 0 its lower end, 0.5 its middle, 1 its top.)";
+been cut there. reconstruction (kind 8; the other kinds give back the
+middle): where a value goes back within the interval its decisions leave,
+"fixed" (0.4 of the way up until refined, then the middle), "adaptive" (the
+mean of a Laplacian fitted per band) or "middle".)";
 
 // quarlo.Error with the kind, exit status and message of the error.
 void RaiseQuarloError(const quarlo::Error& e) {
@@ -146,14 +149,21 @@ class ByteView final {
   Py_buffer view{};
 };
 
+quarlo::Reconstruction ReconstructionRule(const std::string& name) {
+  if (name == "fixed") return quarlo::Reconstruction::kFixed;
+  if (name == "adaptive") return quarlo::Reconstruction::kAdaptive;
+  if (name == "middle") return quarlo::Reconstruction::kMiddle;
+  throw py::value_error("reconstruction must be one of 'fixed', 'adaptive', 'middle', not '" + name + "'");
+}
+
 py::array_t<float> DecodeCoefficients(const py::object& data, std::optional<int64_t> budget,
-                                      std::optional<int64_t> nbytes, double reconstruction) {
+                                      std::optional<int64_t> nbytes, const std::string& reconstruction) {
   if (nbytes && *nbytes < 0) throw py::value_error("nbytes must be 0 or more, not " + std::to_string(*nbytes));
   const ByteView bytes(data);
   quarlo::CoefficientDecoding d;
   d.budget = budget;
   if (nbytes) d.payloadBytes = static_cast<uint64_t>(*nbytes);
-  d.reconstruction = reconstruction;
+  d.reconstruction = ReconstructionRule(reconstruction);
   auto decoded = std::make_unique<quarlo::DecodedCoefficients>();
   {
     const py::gil_scoped_release release;
@@ -184,5 +194,5 @@ PYBIND11_MODULE(quarlo, m) {
   m.def("encode_coefficients", &EncodeCoefficients, kEncodeCoefficientsDoc, py::arg("array"), py::arg("levels"),
         py::arg("budget"), py::arg("kind") = 1, py::arg("layers") = py::none());
   m.def("decode_coefficients", &DecodeCoefficients, kDecodeCoefficientsDoc, py::arg("data"),
-        py::arg("budget") = py::none(), py::arg("nbytes") = py::none(), py::arg("reconstruction") = 0.5);
+        py::arg("budget") = py::none(), py::arg("nbytes") = py::none(), py::arg("reconstruction") = "fixed");
 }

@@ -34,7 +34,9 @@ struct CoefficientEncoding {
   int height = 0;  // H, likewise
   int levels = 0;  // 1..15
   int budget = 0;  // bytes of coefficient data after the stream header, >= 0
-  int kind = 1;    // coefficient coder: 0 embedded zero-tree, 1 set partitioning, 6, 7 framelet
+  // Coefficient coder: 0 embedded zero-tree, 1 set partitioning, 6 and 7
+  // framelet with quality layers, 8 context-modelled set partitioning.
+  int kind = 1;
   // Kinds 6 and 7 only: one to eight layers, the answers of the program's
   // dialogue; empty is one layer holding everything.
   std::vector<QualityLayer> layers;
@@ -46,6 +48,15 @@ struct CoefficientEncoding {
 // is cut there, as the program cuts it (still a valid prefix).
 std::vector<uint8_t> EncodeCoefficients(std::span<const float> values, const CoefficientEncoding& encoding);
 
+// Where the kind-8 decoder puts a coefficient inside the interval of
+// magnitudes its decisions leave (the stream is the same for every rule).
+// The other kinds give back the middle.
+enum class Reconstruction {
+  kFixed,     // never refined: 0.4 of the way up the interval; refined: the middle
+  kAdaptive,  // the mean of a Laplacian fitted per band, over the interval
+  kMiddle,    // the middle
+};
+
 struct CoefficientDecoding {
   // The budget the stream was coded with; decoding then stops exactly where
   // the encoder stopped. Without it the end of the data tells (kinds 0, 1
@@ -53,9 +64,7 @@ struct CoefficientDecoding {
   std::optional<int64_t> budget;
   // Decode only the first bytes of the payload, as if it had been cut there.
   std::optional<uint64_t> payloadBytes;
-  // Where in the interval of magnitudes the decisions allow a coefficient
-  // is put back: 0 its lower end, 0.5 its middle (as quarlo-decode), 1 its top.
-  double reconstruction = 0.5;
+  Reconstruction reconstruction = Reconstruction::kFixed;  // as quarlo-decode
 };
 
 struct DecodedCoefficients {

@@ -12,6 +12,8 @@
 #include "bitio/COutBitBuffer.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
+#include "decoder/Kind8Reconstruction.h"
+#include "format/CoderKind.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 
@@ -21,13 +23,25 @@ namespace {
 
 constexpr float kMean = 0.0f;    // what the program codes into the header
 constexpr int kHeaderTag = 18;
+static_assert(kDefaultKind8Reconstruction == Kind8Reconstruction::kFixed, "the public default is quarlo-decode's");
 const char* const kStreamName = "stream";  // what decoding errors name
 
 void CheckKind(int kind) {
-  if (kind != kKindZeroTree && kind != kKindSetPartition && kind != kKindFrameletRlc &&
-      kind != kKindFrameletLayers) {
-    throw Error(ErrorKind::kUsage, "coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7");
+  if (!IsCodingKind(kind)) {
+    throw Error(ErrorKind::kUsage, "coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7, 8");
   }
+}
+
+Kind8Reconstruction Kind8Rule(Reconstruction rule) {
+  switch (rule) {
+    case Reconstruction::kAdaptive:
+      return Kind8Reconstruction::kAdaptive;
+    case Reconstruction::kMiddle:
+      return Kind8Reconstruction::kMiddle;
+    case Reconstruction::kFixed:
+      break;
+  }
+  return Kind8Reconstruction::kFixed;
 }
 
 void CheckPercent(float value, const char* table, size_t layer) {
@@ -41,7 +55,7 @@ void CheckPercent(float value, const char* table, size_t layer) {
 // The settings the dialogue would have read, checked by its rules.
 QualityLayers ToQualityLayers(const CoefficientEncoding& e) {
   QualityLayers layers;
-  if (!UsesQualityLayers(e.kind)) {
+  if (!HasLayerFields(e.kind)) {
     if (!e.layers.empty()) {
       throw Error(ErrorKind::kBadAnswer,
                   "quality layers: coder kind " + std::to_string(e.kind) + " takes none, " +
@@ -111,15 +125,12 @@ std::vector<uint8_t> EncodeCoefficients(std::span<const float> values, const Coe
 }
 
 DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> bytes, const CoefficientDecoding& d) {
-  if (!(d.reconstruction >= 0.0 && d.reconstruction <= 1.0)) {
-    throw Error(ErrorKind::kUsage, "reconstruction point " + std::to_string(d.reconstruction) + " is outside 0..1");
-  }
   return ApiStep("", [&] {
     const ChunkPayload payload = ParseChunk(bytes, kStreamName);
     DecodeOptions options;
     options.budget = d.budget;
     options.bytes = d.payloadBytes;
-    options.reconstruction = d.reconstruction;
+    options.reconstruction = Kind8Rule(d.reconstruction);
     const DecodeResult r = CImageDec(payload, kStreamName).Decode(options);
     DecodedCoefficients out;
     out.width = r.header.width;

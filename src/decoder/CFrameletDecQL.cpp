@@ -6,6 +6,8 @@
 
 #include "decoder/CBasicDecoder.h"
 #include "decoder/CFrameletDec.h"
+#include "format/FrameletLayersFormat.h"
+#include "format/ModelParameters.h"
 
 namespace quarlo {
 
@@ -29,8 +31,7 @@ int64_t WholePercentShare(int percent, int64_t budget) {
 }
 
 void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDecodeLimit& limit,
-                         const DecodeOptions& options, DecodeResult& result) {
-  const std::optional<int64_t>& budget = options.budget;
+                         const std::optional<int64_t>& budget, DecodeResult& result) {
   const int n = header.layerCount;
   if (n > 1 && !budget) {
     result.note = "kind 7 with " + std::to_string(n) +
@@ -39,8 +40,8 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
     return;
   }
   const uint32_t start = decoder.BitsUsed();
-  CBasicDecoder fieldBits(decoder, 2, 256);
-  fieldBits.DecodeBits(5);  // the exponent of layer 0's largest value: not needed to decode
+  CBasicDecoder fieldBits(decoder, kPlainBitsModel);
+  fieldBits.DecodeBits(kLayerExponentBits);  // the exponent of layer 0's largest value: not needed to decode
   const uint32_t used = decoder.BitsUsed();
   if (n == 1) {
     std::optional<uint64_t> layerLimit;
@@ -51,7 +52,7 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
   }
   CFrameletDec layer(header.width, header.height, header.levels);
   const bool complete = layer.DecodeLayer(decoder, limit, header.exponent);
-  layer.Reconstruct(*result.frame, options.reconstruction);
+  layer.Reconstruct(*result.frame);
   result.planesCompleted = layer.PlanesCompleted();
   if (n == 1) {
     if (complete) limit.AtNaturalEnd();

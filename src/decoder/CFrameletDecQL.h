@@ -23,10 +23,9 @@
 
 namespace quarlo {
 
-// Decodes into result (frame, planes, note); budget and reconstruction as
-// DecodeOptions has them.
+// Decodes into result (frame, planes, note); budget as DecodeOptions has it.
 void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDecodeLimit& limit,
-                         const DecodeOptions& options, DecodeResult& result);
+                         const std::optional<int64_t>& budget, DecodeResult& result);
 
 // The share of the bit budget that layer i of kind 7 or the limit step of
 // kind 6 gives a bit percentage known as the whole number percent: the

@@ -36,10 +36,10 @@ class CFrameletRlcDec final {
  public:
   explicit CFrameletRlcDec(const StreamHeader& headerIn);
 
-  // Decodes the layers into out, each value at fraction point of its
-  // interval. Returns the note for standard error: empty when decoding went
-  // as far as the stream holds, otherwise where and why it stopped.
-  std::string Decode(ArithDecoder& decoder, CDecodeLimit& limit, const std::optional<int64_t>& budget, double point,
+  // Decodes the layers into out. Returns the note for standard error: empty
+  // when decoding went as far as the stream holds, otherwise where and why
+  // it stopped.
+  std::string Decode(ArithDecoder& decoder, CDecodeLimit& limit, const std::optional<int64_t>& budget,
                      CDecodedFrame& out);
 
   int PlanesCompleted() const { return planesCompleted; }
@@ -65,8 +65,6 @@ class CFrameletRlcDec final {
   void MarkSignificant(const ScanEntry& e, uint32_t lower, int tLog2, bool negative);
   // The run-length decoders' answer, as the layer sees it: true when it ends.
   bool Ends(RlcStatus status);
-
-  uint32_t IndexOf(int x, int y, int level, int band) const;
 
   const StreamHeader header;
   std::vector<ScanEntry> scanList;

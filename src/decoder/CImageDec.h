@@ -12,6 +12,7 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/ChunkReader.h"
+#include "decoder/Kind8Reconstruction.h"
 #include "decoder/StreamHeader.h"
 
 namespace quarlo {
@@ -22,9 +23,8 @@ struct DecodeOptions {
   std::optional<int64_t> budget;
   // Decode only the first bytes of the payload, as if it had been cut there.
   std::optional<uint64_t> bytes;
-  // Where a coefficient goes back within the interval of magnitudes its
-  // decisions allow: 0 the lower end, 0.5 the middle, 1 the top.
-  double reconstruction = 0.5;
+  // Where kind 8 puts a coefficient inside the interval its decisions leave.
+  Kind8Reconstruction reconstruction = kDefaultKind8Reconstruction;
 };
 
 struct DecodeResult {

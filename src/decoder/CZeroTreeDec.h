@@ -14,7 +14,7 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/DecodedSig.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 
 namespace quarlo {
 
@@ -28,7 +28,7 @@ class CZeroTreeDec : public CZeroTree {
   void Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn);
 
   // Writes every significant coefficient into out (the rest stay 0).
-  void Reconstruct(CDecodedFrame& out, IntervalRule rule, double point) const;
+  void Reconstruct(CDecodedFrame& out, IntervalRule rule) const;
 
   // Bit planes whose every pass was decoded.
   int PlanesCompleted() const { return planesCompleted; }

@@ -39,9 +39,9 @@ struct DecodedSig {
     if (bit != 0) lower += uint32_t{1} << widthLog2;
   }
 
-  // The point at fraction point (0.5: the middle) of the interval of |v|,
-  // with the sign; computed in double, where every bound is exact.
-  float Value(IntervalRule rule, double point = 0.5) const {
+  // The middle of the interval of |v|, with the sign; computed in double,
+  // where every bound is exact.
+  float Value(IntervalRule rule) const {
     const double width = static_cast<double>(uint64_t{1} << widthLog2);
     double low = static_cast<double>(lower) - 0.5;
     double high = static_cast<double>(lower) + width - 0.5;
@@ -50,8 +50,8 @@ struct DecodedSig {
       if (low < t) low = t;
       if (high >= 2 * t - 0.5) high = 2 * t;
     }
-    const double value = low + point * (high - low);
-    return static_cast<float>(negative != 0 ? -value : value);
+    const double middle = (low + high) / 2;
+    return static_cast<float>(negative != 0 ? -middle : middle);
   }
 };
 

@@ -11,7 +11,7 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) 
 
 }  // namespace
 
-float RlcSig::Value(double point) const {
+float RlcSig::Value() const {
   // Candidates are q * step + base + f for f in [0, span): step the plane,
   // base the known bits in place, span what the unknown low bits cover.
   const int64_t step = int64_t{1} << planeLog2;
@@ -31,8 +31,8 @@ float RlcSig::Value(double point) const {
   }
   const double low = std::max(static_cast<double>(first) - 0.5, 0.0);
   const double high = static_cast<double>(last) + 0.5;
-  const double value = low + point * (high - low);
-  return static_cast<float>(negative != 0 ? -value : value);
+  const double middle = (low + high) / 2;
+  return static_cast<float>(negative != 0 ? -middle : middle);
 }
 
 }  // namespace quarlo

@@ -23,10 +23,10 @@ struct RlcSig {
     ++knownBits;
   }
 
-  // The point at fraction point (0.5: the middle) of the values of |v| the
-  // decisions allow: the M in [lower, upper) whose bits below the plane agree
-  // with the known ones, each standing for |v| in [M - 1/2, M + 1/2).
-  float Value(double point = 0.5) const;
+  // The middle of the values of |v| the decisions allow: the M in
+  // [lower, upper) whose bits below the plane agree with the known ones, each
+  // standing for |v| in [M - 1/2, M + 1/2).
+  float Value() const;
 };
 
 }  // namespace quarlo

@@ -65,6 +65,7 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   DecodeOptions decode;
   decode.bytes = options.bytes;
   decode.budget = options.budget;
+  decode.reconstruction = options.reconstruction;
   if (!decode.budget) decode.budget = BudgetBeside(options.input, ParseStreamHeader(payload.bytes, options.input));
   const DecodeResult result = CImageDec(payload, options.input).Decode(decode);
   WriteFrame(*result.frame, options.output);

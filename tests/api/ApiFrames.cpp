@@ -36,7 +36,7 @@ std::vector<ApiFrame> ApiFrames() {
 }
 
 CoefficientDecoding Decoding(std::optional<int64_t> budget, std::optional<uint64_t> payloadBytes,
-                             double reconstruction) {
+                             Reconstruction reconstruction) {
   CoefficientDecoding d;
   d.budget = budget;
   d.payloadBytes = payloadBytes;

@@ -26,6 +26,6 @@ std::vector<ApiFrame> ApiFrames();
 // Decoding options with every field named (designated initializers that
 // leave fields out trip -Wmissing-field-initializers).
 CoefficientDecoding Decoding(std::optional<int64_t> budget, std::optional<uint64_t> payloadBytes = std::nullopt,
-                             double reconstruction = 0.5);
+                             Reconstruction reconstruction = Reconstruction::kFixed);
 
 }  // namespace quarlo::test

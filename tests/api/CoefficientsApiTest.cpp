@@ -35,7 +35,7 @@ TEST(CoefficientsApi, ThreadsEncodingDifferentFramesAtOnceGiveTheSerialBytes) {
   };
   std::vector<Job> jobs;
   for (const ApiFrame& f : frames) {
-    for (const int kind : {0, 1, 6, 7}) jobs.push_back({&f, kind, {}, {}, {}, {}});
+    for (const int kind : {0, 1, 6, 7, 8}) jobs.push_back({&f, kind, {}, {}, {}, {}});
   }
   auto run = [](const Job& job, std::vector<uint8_t>& stream, std::vector<float>& decoded) {
     const CoefficientEncoding e = EncodingOf(*job.frame, job.kind);
@@ -54,30 +54,31 @@ TEST(CoefficientsApi, ThreadsEncodingDifferentFramesAtOnceGiveTheSerialBytes) {
   }
 }
 
-TEST(CoefficientsApi, ReconstructionPointMovesEveryValueWithinItsInterval) {
+TEST(CoefficientsApi, TheReconstructionRuleMovesOnlyKind8Values) {
   const ApiFrame frame = test::ApiFrames()[0];
-  for (const int kind : {0, 1, 6, 7}) {
+  for (const int kind : {0, 1, 6, 7, 8}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     const CoefficientEncoding e = EncodingOf(frame, kind);
     const std::vector<uint8_t> stream = EncodeCoefficients(frame.values, e);
-    const auto at = [&](double point) {
-      return DecodeCoefficients(stream, test::Decoding(e.budget, std::nullopt, point)).values;
+    const auto with = [&](Reconstruction rule) {
+      return DecodeCoefficients(stream, test::Decoding(e.budget, std::nullopt, rule)).values;
     };
-    const std::vector<float> low = at(0.0);
-    const std::vector<float> middle = at(0.5);
-    const std::vector<float> high = at(1.0);
-    EXPECT_EQ(DecodeCoefficients(stream, test::Decoding(e.budget)).values, middle);
-    size_t significant = 0;
-    for (size_t i = 0; i < middle.size(); ++i) {
-      if (middle[i] == 0.0f) continue;
-      ++significant;
-      // Intervals start at least 1/2 above zero and are at least 1 wide.
-      ASSERT_GE(std::fabs(high[i]) - std::fabs(low[i]), 1.0f) << i;
-      ASSERT_GE(std::fabs(low[i]), 0.5f) << i;
-      ASSERT_EQ(middle[i], (low[i] + high[i]) / 2) << i;
-      ASSERT_EQ(std::signbit(low[i]), std::signbit(high[i])) << i;
+    const std::vector<float> fixed = with(Reconstruction::kFixed);
+    const std::vector<float> middle = with(Reconstruction::kMiddle);
+    EXPECT_EQ(DecodeCoefficients(stream).values == fixed, kind != 6 && kind != 7);  // 6, 7 need the budget
+    if (kind != 8) {
+      EXPECT_EQ(fixed, middle);
+      EXPECT_EQ(with(Reconstruction::kAdaptive), middle);
+      continue;
     }
-    EXPECT_GT(significant, 1000u);
+    size_t lower = 0;
+    for (size_t i = 0; i < middle.size(); ++i) {
+      ASSERT_EQ(std::signbit(fixed[i]), std::signbit(middle[i])) << i;
+      ASSERT_LE(std::fabs(fixed[i]), std::fabs(middle[i])) << i;  // 0.4 of the way up, or the middle
+      if (std::fabs(fixed[i]) < std::fabs(middle[i])) ++lower;
+    }
+    EXPECT_GT(lower, 1000u);
+    EXPECT_NE(with(Reconstruction::kAdaptive), middle);
   }
 }
 
@@ -106,7 +107,7 @@ struct BadCall {
 
 TEST(CoefficientsApi, EncodeRefusesBadArgumentsWithTheirKindAndRule) {
   const BadCall calls[] = {
-      {"unknown kind", {16, 16, 2, 100, 3, {}}, 256, ErrorKind::kUsage, "coder kind 3 is not one of 0, 1, 6, 7"},
+      {"unknown kind", {16, 16, 2, 100, 3, {}}, 256, ErrorKind::kUsage, "coder kind 3 is not one of 0, 1, 6, 7, 8"},
       {"negative budget", {16, 16, 2, -1, 1, {}}, 256, ErrorKind::kBadParameters, "budget -1 is negative"},
       {"side not a multiple", {12, 16, 2, 100, 1, {}}, 192, ErrorKind::kBadParameters, "multiple"},
       {"no levels", {16, 16, 0, 100, 1, {}}, 256, ErrorKind::kBadParameters, "level"},
@@ -116,6 +117,8 @@ TEST(CoefficientsApi, EncodeRefusesBadArgumentsWithTheirKindAndRule) {
       {"too many values", {16, 16, 2, 100, 1, {}}, 257, ErrorKind::kBadInput, "257 values given"},
       {"layers for kind 1", {16, 16, 2, 100, 1, {{50, 50}}}, 256, ErrorKind::kBadAnswer,
        "coder kind 1 takes none, 1 given"},
+      {"layers for kind 8", {16, 16, 2, 100, 8, {{50, 50}}}, 256, ErrorKind::kBadAnswer,
+       "coder kind 8 takes none, 1 given"},
       {"nine layers", {16, 16, 2, 100, 7, std::vector<QualityLayer>(9)}, 256, ErrorKind::kBadAnswer,
        "9 given, a stream holds 1..8"},
       {"percentage above 100", {16, 16, 2, 100, 6, {{50, 50}, {50, 101}}}, 256, ErrorKind::kBadAnswer,
@@ -183,14 +186,6 @@ TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
     } catch (const Error& e) {
       EXPECT_EQ(e.Kind(), c.kind) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("stream", 0), 0u) << e.what();
-    }
-  }
-  for (const double point : {-0.1, 1.5, std::nan("")}) {
-    try {
-      DecodeCoefficients(good, test::Decoding(std::nullopt, std::nullopt, point));
-      ADD_FAILURE() << "no error for " << point;
-    } catch (const Error& e) {
-      EXPECT_EQ(e.Kind(), ErrorKind::kUsage) << e.what();
     }
   }
 }

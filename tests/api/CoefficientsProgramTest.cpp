@@ -33,6 +33,7 @@ const std::vector<KindCase>& KindCases() {
       {"layers_two", 7, {{50, 40}, {50, 60}}, "2\n50 50\n40 60\n"},
       {"layers_default_one", 7, {}, "1\n100\n100\n"},
       {"rlc_three_layers", 6, {{30, 20}, {30, 30}, {40, 50}}, "3\n30 30 40\n20 30 50\n"},
+      {"contextsets", 8, {}, ""},
   };
   return cases;
 }
@@ -107,6 +108,12 @@ TEST_P(CoefficientsProgramTest, DecodeGivesTheProgramsDecDatWholeAndFromAPrefix)
   EXPECT_EQ(FloatFileBytes(cut.values), ProgramDecode({"--bytes", std::to_string(prefix)}));
   EXPECT_LE(cut.bytesRead, prefix);
   EXPECT_LE(cut.planesCompleted, whole.planesCompleted);
+
+  for (const auto& [rule, name] : {std::pair{Reconstruction::kAdaptive, "adaptive"},
+                                   std::pair{Reconstruction::kMiddle, "middle"}}) {
+    const DecodedCoefficients other = DecodeCoefficients(stream, test::Decoding(budget, std::nullopt, rule));
+    EXPECT_EQ(FloatFileBytes(other.values), ProgramDecode({"--reconstruction", name})) << name;
+  }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
@@ -114,7 +121,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>&
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CoefficientsProgramTest,
-                         ::testing::Combine(::testing::Range<size_t>(0, 4), ::testing::Range<size_t>(0, 6)),
+                         ::testing::Combine(::testing::Range<size_t>(0, 4), ::testing::Range<size_t>(0, 7)),
                          CaseName);
 
 }  // namespace

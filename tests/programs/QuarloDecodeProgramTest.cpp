@@ -91,7 +91,7 @@ TEST_F(DecodeProgram, UsageErrorsAndHelp) {
   }
   const Outcome help = Decoder("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n", 0), 0u);
   EXPECT_EQ(Files(), Names{});
 }
 

@@ -14,7 +14,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 LAYERED = [(50, 40), (50, 60)]
 KIND_CASES = [(0, None, ""), (1, None, ""), (6, LAYERED, "2\n50 50\n40 60\n"), (7, LAYERED, "2\n50 50\n40 60\n"),
-              (7, None, "1\n100\n100\n")]
+              (7, None, "1\n100\n100\n"), (8, None, "")]
 
 
 @pytest.mark.parametrize("kind,layers,answers", KIND_CASES)
@@ -71,14 +71,21 @@ def test_prefixes_decode_ever_closer_and_the_whole_prefix_is_the_stream(sample):
                                   quarlo.decode_coefficients(stream))
 
 
-def test_reconstruction_point_moves_values_within_their_intervals(sample):
+def test_the_reconstruction_rule_moves_only_kind_8_values(sample):
     values, levels, budget = sample
-    stream = quarlo.encode_coefficients(values, levels, budget)
-    low, middle, high = (quarlo.decode_coefficients(stream, reconstruction=p) for p in (0.0, 0.5, 1.0))
-    significant = middle != 0
-    assert significant.sum() > 1000
-    assert np.all(np.abs(high[significant]) - np.abs(low[significant]) >= 1)
-    np.testing.assert_array_equal(middle, (low + high) / 2)
+    for kind in (1, 8):
+        stream = quarlo.encode_coefficients(values, levels, budget, kind=kind)
+        fixed, adaptive, middle = (quarlo.decode_coefficients(stream, reconstruction=r)
+                                   for r in ("fixed", "adaptive", "middle"))
+        np.testing.assert_array_equal(fixed, quarlo.decode_coefficients(stream))
+        if kind == 1:
+            np.testing.assert_array_equal(fixed, middle)
+            np.testing.assert_array_equal(adaptive, middle)
+        else:
+            assert np.all(np.abs(fixed) <= np.abs(middle)) and (np.abs(fixed) < np.abs(middle)).sum() > 1000
+            assert not np.array_equal(adaptive, middle)
+    with pytest.raises(ValueError, match="one of 'fixed', 'adaptive', 'middle'"):
+        quarlo.decode_coefficients(stream, reconstruction="mean")
 
 
 def frames(sample, count):
@@ -121,7 +128,7 @@ def test_arrays_of_the_wrong_kind_are_refused(array, error, text):
 @pytest.mark.parametrize("array,args,kind,text", [
     (np.zeros((0, 0), np.float32), dict(levels=1, budget=10), "bad_parameters", ""),
     (GOOD, dict(levels=2, budget=-1), "bad_parameters", "budget -1 is negative"),
-    (GOOD, dict(levels=2, budget=10, kind=5), "usage", "coder kind 5 is not one of 0, 1, 6, 7"),
+    (GOOD, dict(levels=2, budget=10, kind=5), "usage", "coder kind 5 is not one of 0, 1, 6, 7, 8"),
     (GOOD, dict(levels=2, budget=10, kind=7, layers=[(50, 50)] * 9), "bad_answer", "9 given"),
     (GOOD, dict(levels=2, budget=10, kind=6, layers=[(150, 50)]), "bad_answer", "outside 0..100"),
     (GOOD, dict(levels=2, budget=10, kind=1, layers=[(50, 50)]), "bad_answer", "takes none"),
