@@ -21,7 +21,7 @@ namespace quarlo {
 
 namespace {
 
-constexpr float kMean = 0.0f;    // what the program codes into the header
+constexpr float kMean = 0.0f;  // what the program codes into the header
 constexpr int kHeaderTag = 18;
 static_assert(kDefaultKind8Reconstruction == Kind8Reconstruction::kFixed, "the public default is quarlo-decode's");
 const char* const kStreamName = "stream";  // what decoding errors name
@@ -57,9 +57,8 @@ QualityLayers ToQualityLayers(const CoefficientEncoding& e) {
   QualityLayers layers;
   if (!HasLayerFields(e.kind)) {
     if (!e.layers.empty()) {
-      throw Error(ErrorKind::kBadAnswer,
-                  "quality layers: coder kind " + std::to_string(e.kind) + " takes none, " +
-                      std::to_string(e.layers.size()) + " given");
+      throw Error(ErrorKind::kBadAnswer, "quality layers: coder kind " + std::to_string(e.kind) + " takes none, " +
+                                             std::to_string(e.layers.size()) + " given");
     }
     return layers;
   }

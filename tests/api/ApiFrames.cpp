@@ -28,8 +28,7 @@ std::vector<ApiFrame> ApiFrames() {
                                   {32, 64, 3, GuardValues::kRandom, 7},
                                   {192, 128, 5, GuardValues::kExactHalf, 11}};
   for (const GuardFrame& g : generated) {
-    frames.push_back({std::string(GuardValuesName(g.values)) + std::to_string(g.width) + "x" +
-                          std::to_string(g.height),
+    frames.push_back({std::string(GuardValuesName(g.values)) + std::to_string(g.width) + "x" + std::to_string(g.height),
                       g.width, g.height, g.levels, Floats(GuardCoefficients(g))});
   }
   return frames;

@@ -112,18 +112,36 @@ TEST(CoefficientsApi, EncodeRefusesBadArgumentsWithTheirKindAndRule) {
       {"side not a multiple", {12, 16, 2, 100, 1, {}}, 192, ErrorKind::kBadParameters, "multiple"},
       {"no levels", {16, 16, 0, 100, 1, {}}, 256, ErrorKind::kBadParameters, "level"},
       {"negative width", {-16, 16, 2, 100, 1, {}}, 256, ErrorKind::kBadParameters, "-16"},
-      {"too few values", {16, 16, 2, 100, 1, {}}, 255, ErrorKind::kBadInput,
+      {"too few values",
+       {16, 16, 2, 100, 1, {}},
+       255,
+       ErrorKind::kBadInput,
        "coefficients: 255 values given, 16 x 16 = 256 needed"},
       {"too many values", {16, 16, 2, 100, 1, {}}, 257, ErrorKind::kBadInput, "257 values given"},
-      {"layers for kind 1", {16, 16, 2, 100, 1, {{50, 50}}}, 256, ErrorKind::kBadAnswer,
+      {"layers for kind 1",
+       {16, 16, 2, 100, 1, {{50, 50}}},
+       256,
+       ErrorKind::kBadAnswer,
        "coder kind 1 takes none, 1 given"},
-      {"layers for kind 8", {16, 16, 2, 100, 8, {{50, 50}}}, 256, ErrorKind::kBadAnswer,
+      {"layers for kind 8",
+       {16, 16, 2, 100, 8, {{50, 50}}},
+       256,
+       ErrorKind::kBadAnswer,
        "coder kind 8 takes none, 1 given"},
-      {"nine layers", {16, 16, 2, 100, 7, std::vector<QualityLayer>(9)}, 256, ErrorKind::kBadAnswer,
+      {"nine layers",
+       {16, 16, 2, 100, 7, std::vector<QualityLayer>(9)},
+       256,
+       ErrorKind::kBadAnswer,
        "9 given, a stream holds 1..8"},
-      {"percentage above 100", {16, 16, 2, 100, 6, {{50, 50}, {50, 101}}}, 256, ErrorKind::kBadAnswer,
+      {"percentage above 100",
+       {16, 16, 2, 100, 6, {{50, 50}, {50, 101}}},
+       256,
+       ErrorKind::kBadAnswer,
        "bit budget percentage of layer 2 (101.000000) is outside 0..100"},
-      {"negative percentage", {16, 16, 2, 100, 7, {{-1, 50}}}, 256, ErrorKind::kBadAnswer,
+      {"negative percentage",
+       {16, 16, 2, 100, 7, {{-1, 50}}},
+       256,
+       ErrorKind::kBadAnswer,
        "coefficient budget percentage of layer 1"},
       {"NaN percentage", {16, 16, 2, 100, 7, {{50, std::nanf("")}}}, 256, ErrorKind::kBadAnswer, "outside 0..100"},
   };
@@ -142,8 +160,8 @@ TEST(CoefficientsApi, EncodeRefusesBadArgumentsWithTheirKindAndRule) {
 }
 
 TEST(CoefficientsApi, EncodeRefusesValuesNoStreamCanHold) {
-  for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -2147483648.0f}) {
+  for (const float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -2147483648.0f}) {
     std::vector<float> values(256, 1.0f);
     values[17] = bad;
     try {
@@ -195,9 +213,12 @@ TEST(CoefficientsApi, EveryErrorKindHasItsOwnName) {
   const struct {
     ErrorKind kind;
     const char* name;
-  } kinds[] = {{ErrorKind::kUsage, "usage"},           {ErrorKind::kBadParameters, "bad_parameters"},
-               {ErrorKind::kBadInput, "bad_input"},    {ErrorKind::kBadAnswer, "bad_answer"},
-               {ErrorKind::kOutputFailed, "output_failed"}, {ErrorKind::kCannotCode, "cannot_code"},
+  } kinds[] = {{ErrorKind::kUsage, "usage"},
+               {ErrorKind::kBadParameters, "bad_parameters"},
+               {ErrorKind::kBadInput, "bad_input"},
+               {ErrorKind::kBadAnswer, "bad_answer"},
+               {ErrorKind::kOutputFailed, "output_failed"},
+               {ErrorKind::kCannotCode, "cannot_code"},
                {ErrorKind::kOutOfMemory, "out_of_memory"}};
   for (const auto& k : kinds) EXPECT_STREQ(ErrorKindName(k.kind), k.name);
 }

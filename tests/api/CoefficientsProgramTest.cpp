@@ -109,8 +109,8 @@ TEST_P(CoefficientsProgramTest, DecodeGivesTheProgramsDecDatWholeAndFromAPrefix)
   EXPECT_LE(cut.bytesRead, prefix);
   EXPECT_LE(cut.planesCompleted, whole.planesCompleted);
 
-  for (const auto& [rule, name] : {std::pair{Reconstruction::kAdaptive, "adaptive"},
-                                   std::pair{Reconstruction::kMiddle, "middle"}}) {
+  for (const auto& [rule, name] :
+       {std::pair{Reconstruction::kAdaptive, "adaptive"}, std::pair{Reconstruction::kMiddle, "middle"}}) {
     const DecodedCoefficients other = DecodeCoefficients(stream, test::Decoding(budget, std::nullopt, rule));
     EXPECT_EQ(FloatFileBytes(other.values), ProgramDecode({"--reconstruction", name})) << name;
   }
@@ -121,8 +121,7 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, size_t>>&
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CoefficientsProgramTest,
-                         ::testing::Combine(::testing::Range<size_t>(0, 4), ::testing::Range<size_t>(0, 7)),
-                         CaseName);
+                         ::testing::Combine(::testing::Range<size_t>(0, 4), ::testing::Range<size_t>(0, 7)), CaseName);
 
 }  // namespace
 }  // namespace quarlo
