@@ -274,7 +274,7 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
 
 // Marked neighbours among the eight around e that lie inside its band.
 int CFrameletRlcEnc::SignificantNeighbours(const FrameletScanEntry& e) const {
-  const BandMatrix& band = *frame->levels[e.pos.level]->bands[e.pos.band];
+  const BandMatrix& band = frame->Band(e.pos.level, e.pos.band);
   const int x = e.pos.x;
   const int y = e.pos.y;
   const int x0 = std::max(0, x - 1);

@@ -65,7 +65,7 @@ class CFrameletRlcEnc final {
   int SignificantNeighbours(const FrameletScanEntry& e) const;
 
   float& Coefficient(const FrameletPos& pos) const {
-    return frame->levels[pos.level]->bands[pos.band]->Row(static_cast<uint32_t>(pos.y))[pos.x];
+    return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
   }
   bool BudgetExhausted() const { return encoder->BitsUsed() >= bitLimit; }
 

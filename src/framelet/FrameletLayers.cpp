@@ -14,7 +14,7 @@ FrameletOrderMap::FrameletOrderMap(const CFrameDWT& frame) : levelCount(frame.Ge
   tables.reserve(static_cast<size_t>(levelCount) * 4);
   size_t total = 0;
   for (uint32_t level = 0; level < levelCount; ++level) {
-    const CDWTLevel& record = *frame.levels[level];
+    const CDWTLevel& record = frame.Level(level);
     for (int band = 0; band < 4; ++band) {
       tables.push_back({total, record.width, record.height});
       total += static_cast<size_t>(record.width) * record.height;
@@ -79,7 +79,7 @@ float WindowMaximum(const CFrameDWT& frame, const LayerWindow& window) {
     if (entry.order > window.upper) break;  // the list ascends by order
     if (entry.order <= window.lower) continue;
     const FrameletPos& pos = entry.pos;
-    const float value = frame.levels[pos.level]->bands[pos.band]->At(pos.x, pos.y);
+    const float value = frame.Band(pos.level, pos.band).At(pos.x, pos.y);
     if (value > maximum) maximum = value;
   }
   return maximum;

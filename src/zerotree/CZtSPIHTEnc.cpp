@@ -39,14 +39,14 @@ void CZtSPIHTEnc::LoadFrame(const CFrameDWT& frame) {
   source = &frame;
   const int L = pyramid.levelCount - 1;
   for (int t = 0; t < L; ++t) {
-    const CDWTLevel& band = *frame.levels[t];
+    const CDWTLevel& band = frame.Level(t);
     const size_t w = band.width;
     const size_t stride = 2 * w;
     uint8_t* const out = classes[static_cast<size_t>(L - t)].get();
     for (uint32_t j = 0; j < band.height; ++j) {
-      const float* topRight = band.bands[1]->Row(j);
-      const float* bottomLeft = band.bands[2]->Row(j);
-      const float* bottomRight = band.bands[3]->Row(j);
+      const float* topRight = frame.Band(t, 1).Row(j);
+      const float* bottomLeft = frame.Band(t, 2).Row(j);
+      const float* bottomRight = frame.Band(t, 3).Row(j);
       uint8_t* const upper = out + j * stride;
       uint8_t* const lower = out + (j + band.height) * stride;
       for (size_t k = 0; k < w; ++k) {
@@ -56,7 +56,7 @@ void CZtSPIHTEnc::LoadFrame(const CFrameDWT& frame) {
       }
     }
   }
-  const BandMatrix& approximation = *frame.levels[L - 1]->bands[0];
+  const BandMatrix& approximation = frame.Band(L - 1, 0);
   uint8_t* const root = classes[0].get();
   const size_t rootWidth = pyramid.Level(0).width;
   for (uint32_t j = 0; j < pyramid.Level(0).height; ++j) {
