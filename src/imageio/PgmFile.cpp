@@ -2,11 +2,12 @@
 #include "imageio/PgmFile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
 #include "base/QuarloError.h"
-#include "imageio/FileHandle.h"
 
 namespace quarlo {
 namespace {
@@ -42,16 +43,14 @@ int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what,
 
 }  // namespace
 
-GrayImage ReadPgm(const std::string& path) {
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw QuarloError(path + ": cannot open the image");
-  if (std::fgetc(file.get()) != 'P' || std::fgetc(file.get()) != '5') {
+GrayImage ReadPgm(std::FILE* file, const std::string& path) {
+  if (std::fgetc(file) != 'P' || std::fgetc(file) != '5') {
     throw QuarloError(path + ": not a binary PGM image (no P5 signature)");
   }
   GrayImage image;
-  image.width = ReadHeaderNumber(file.get(), path, "width", kMaxImagePixels);
-  image.height = ReadHeaderNumber(file.get(), path, "height", kMaxImagePixels);
-  image.maxValue = ReadHeaderNumber(file.get(), path, "maxval", 65535);
+  image.width = ReadHeaderNumber(file, path, "width", kMaxImagePixels);
+  image.height = ReadHeaderNumber(file, path, "height", kMaxImagePixels);
+  image.maxValue = ReadHeaderNumber(file, path, "maxval", 65535);
   image.bitDepth = BitsForMaxValue(image.maxValue);
   const long long pixels = static_cast<long long>(image.width) * image.height;
   if (pixels > kMaxImagePixels) {
@@ -61,7 +60,7 @@ GrayImage ReadPgm(const std::string& path) {
   }
   const size_t sampleBytes = image.maxValue < 256 ? 1 : 2;
   std::vector<uint8_t> raw(static_cast<size_t>(pixels) * sampleBytes);
-  const size_t got = std::fread(raw.data(), 1, raw.size(), file.get());
+  const size_t got = std::fread(raw.data(), 1, raw.size(), file);
   if (got != raw.size()) {
     throw QuarloError(path + ": truncated PGM data (" + std::to_string(got) + " of " +
                       std::to_string(raw.size()) + " bytes)");
@@ -78,15 +77,19 @@ GrayImage ReadPgm(const std::string& path) {
   return image;
 }
 
-void WritePgm8(const std::string& path, int width, int height, const uint8_t* bytes) {
-  FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw QuarloError(path + ": cannot create the PGM image");
-  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-  const bool written = std::fprintf(file.get(), "P5\n%d %d\n255\n", width, height) > 0 &&
-                       std::fwrite(bytes, 1, size, file.get()) == size;
-  if (!written || std::fclose(file.release()) != 0) {
-    throw QuarloError(path + ": cannot write the PGM image");
+void WritePgm(std::FILE* file, const std::string& name, int width, int height, int maxValue,
+              const uint16_t* samples) {
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  const bool wide = maxValue > 255;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(count * (wide ? 2 : 1));
+  for (size_t i = 0; i < count; ++i) {
+    if (wide) bytes.push_back(static_cast<uint8_t>(samples[i] >> 8));
+    bytes.push_back(static_cast<uint8_t>(samples[i] & 0xff));
   }
+  const bool written = std::fprintf(file, "P5\n%d %d\n%d\n", width, height, maxValue) > 0 &&
+                       std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (!written) throw QuarloError(name + ": cannot write the PGM image: " + std::strerror(errno));
 }
 
 }  // namespace quarlo

@@ -75,7 +75,7 @@ TEST_F(QuarloPsnrProgramTest, FailuresExitOneWithOneLine) {
   WriteGray("wide.png", 4, 1, {0, 0, 0, 0});
   ExpectRuns({
       {"a.png wide.png", 1, "", "quarlo-psnr: images differ in size: 2x2 and 4x1\n"},
-      {"a.png none.png", 1, "", "quarlo-psnr: none.png: cannot open the image\n"},
+      {"a.png none.png", 1, "", "quarlo-psnr: none.png: cannot open the image: No such file or directory\n"},
   });
 }
 

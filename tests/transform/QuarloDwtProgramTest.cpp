@@ -142,7 +142,7 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"forward none.png --bpp 1", "none.png: cannot open the image"},
+      {"forward none.png --bpp 1", "none.png: cannot open the image: No such file or directory"},
       {"forward in.pgm --bytes 10", "a file of 10 bytes is below the 18 bytes of the smallest stream"},
       {"forward in.pgm --bpp -1", "rate -1.000000 bits per pixel is not a positive number"},
       {"forward in.pgm --levels 0 --bpp 1", "level count 0 is outside 1..15"},
