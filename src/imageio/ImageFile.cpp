@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "base/QuarloError.h"
-#include "imageio/FileHandle.h"
+#include "base/FileHandle.h"
 #include "imageio/PgmFile.h"
 #include "imageio/PngFile.h"
 
