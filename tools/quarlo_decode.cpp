@@ -44,9 +44,19 @@ std::string Folder(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The largest payload a run with this budget writes: the coder stops once
+// floor(BitsUsed / 8) reaches its start byte plus the budget, its last symbol
+// and the flush add at most 4 bytes, the chunk 2 zero bytes. Proven for the
+// zero-tree kinds only; the framelet coders' layer limits are not mirrored here.
+std::optional<uint64_t> LongestPayload(const StreamHeader& h, int64_t budget) {
+  if (HasLayerFields(h.kind)) return std::nullopt;
+  return static_cast<uint64_t>((h.BitCount() + 2) / 8 + budget + 6);
+}
+
 // The budget of a param.asc beside the input, when there is one. It must
-// describe the stream's frame, or it belongs to another run.
-std::optional<int64_t> BudgetBeside(const std::string& input, const StreamHeader& h) {
+// describe the stream's frame and allow the stream's length, or it belongs to
+// another run.
+std::optional<int64_t> BudgetBeside(const std::string& input, const ChunkPayload& payload, const StreamHeader& h) {
   const std::string file = Folder(input) + "param.asc";
   struct stat info {};
   if (stat(file.c_str(), &info) != 0) return std::nullopt;
@@ -57,7 +67,28 @@ std::optional<int64_t> BudgetBeside(const std::string& input, const StreamHeader
                       " x " + std::to_string(h.height) + " L=" + std::to_string(h.levels) +
                       "; give the budget with --budget");
   }
+  const std::optional<uint64_t> longest = LongestPayload(h, p.budget);
+  if (longest && payload.declaredLength > *longest) {
+    throw QuarloError(file + ": budget " + std::to_string(p.budget) + " allows a payload of at most " +
+                      std::to_string(*longest) + " bytes, but " + input + " holds " +
+                      std::to_string(payload.declaredLength) + "; give the budget with --budget");
+  }
   return p.budget;
+}
+
+// One line when the input is not all there or --bytes asks for more than it
+// holds; empty otherwise.
+std::string InputWarning(const DecodeCommandLine& line, const ChunkPayload& payload) {
+  const uint64_t held = payload.bytes.size();
+  if (held < payload.declaredLength) {
+    return "cut at " + std::to_string(held + 4) + " of " + std::to_string(payload.declaredLength + 4) +
+           " bytes: decoding the prefix";
+  }
+  if (line.bytes && *line.bytes > held) {
+    return "--bytes " + std::to_string(*line.bytes) + " is beyond the payload's " + std::to_string(held) +
+           " bytes: decoding all of them";
+  }
+  return "";
 }
 
 void WriteFrame(const CDecodedFrame& frame, const std::string& target) {
@@ -77,22 +108,36 @@ void WriteFrame(const CDecodedFrame& frame, const std::string& target) {
   pending.Commit();
 }
 
+// Notes of a successful run share its one line on standard error.
+void AddNote(std::string& notes, const std::string& note) {
+  if (note.empty()) return;
+  notes += (notes.empty() ? "" : "; ") + note;
+}
+
 int Run(const DecodeCommandLine& line) {
   int stage = kDecodeBadInput;
   try {
     const ChunkPayload payload = ReadChunkFile(line.input);
+    std::string notes = InputWarning(line, payload);
+    const std::string name =
+        payload.bytes.size() < payload.declaredLength ? line.input + " (" + notes.substr(0, notes.find(':')) + ")"
+                                                      : line.input;
     DecodeOptions options;
     options.bytes = line.bytes;
     options.budget = line.budget;
-    if (!options.budget) options.budget = BudgetBeside(line.input, ParseStreamHeader(payload.bytes, line.input));
-    const DecodeResult result = CImageDec(payload, line.input).Decode(options);
+    if (!options.budget) {
+      options.budget = BudgetBeside(line.input, payload, ParseStreamHeader(payload.bytes, name));
+      if (options.budget) AddNote(notes, "budget " + std::to_string(*options.budget) + " from " + Folder(line.input) + "param.asc");
+    }
+    const DecodeResult result = CImageDec(payload, name).Decode(options);
+    AddNote(notes, result.note);
     stage = kDecodeOutputFailed;
     WriteFrame(*result.frame, line.output);
     const StreamHeader& h = result.header;
     std::printf("%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
                 h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
     std::fflush(stdout);
-    if (!result.note.empty()) std::fprintf(stderr, "quarlo-decode: %s: %s\n", line.input.c_str(), result.note.c_str());
+    if (!notes.empty()) std::fprintf(stderr, "quarlo-decode: %s: %s\n", line.input.c_str(), notes.c_str());
     return kDecodeSuccess;
   } catch (const QuarloError& e) {
     std::fprintf(stderr, "quarlo-decode: %s\n", e.what());

@@ -68,6 +68,7 @@ struct ImageInfo {
 struct DecodedImage {
   Image image;  // at the original size and bit depth
   ImageInfo info;
+  uint64_t fileBytesUsed = 0;  // of the file, as far as options.rate let decoding read
   // Empty, or one line: the file was cut or damaged, or decoding had to stop
   // before the stream's end for the reason given.
   std::string warning;

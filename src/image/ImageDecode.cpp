@@ -39,7 +39,8 @@ std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const Pyra
   payload.bytes.assign(file.stream.begin(), file.stream.end());
   // Only a whole stream ends with the encoder's flush, which tells the
   // decoder where coding stopped; a prefix is read up to its end.
-  payload.cutAtLimit = !whole;
+  payload.declaredLength = file.header.streamLength;
+  payload.prefix = !whole;
   DecodeOptions options;
   options.budget = file.header.budget;
   const DecodeResult result = CImageDec(payload, name).Decode(options);
@@ -64,7 +65,9 @@ std::string Joined(const std::string& a, const std::string& b) { return a.empty(
 
 DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions& options, const std::string& name) {
   const QrlFileView view = ParseQrlFile(file, name);
-  if (view.state == QrlFileView::State::kDamaged && !options.force) throw QuarloError(name + ": " + view.problem);
+  if (view.state == QrlFileView::State::kDamaged && !options.force) {
+    throw QuarloError(name + ": " + view.problem + " (force decodes it anyway)");
+  }
   const QrlHeader& h = view.header;
   const std::optional<uint64_t> fileBytes = FileBytesOfRate(options.rate, h.width, h.height);
   const LimitedFile limited =
@@ -77,6 +80,7 @@ DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions
       InversePyramid(DecodePyramid(limited, whole, g, name, note), g, static_cast<float>(h.levelShift));
   decoded.image = {h.width, h.height, h.bitDepth, ToSamples(plane, h.bitDepth)};
   decoded.info = InfoOf(view);
+  decoded.fileBytesUsed = std::min<uint64_t>(view.fileSize, fileBytes.value_or(view.fileSize));
   decoded.warning = Joined(view.problem, note);
   return decoded;
 }

@@ -1,0 +1,35 @@
+// The quarlo-image command line: one verb, its input, -o output, options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quarlo/image.h"
+
+namespace quarlo {
+
+struct ImageCommandLine {
+  enum Action { kRun, kHelp, kVersion, kUsageError };
+  enum Verb { kEncode, kDecode, kTrim, kInfo };
+
+  Action action = kRun;
+  Verb verb = kEncode;
+  std::string input;   // "-" for standard input
+  std::string output;  // "-" for standard output; empty when not given
+  ImageRate rate;
+  std::optional<int> kind;
+  std::optional<int> levels;
+  std::string reference;  // decode: the image to give the PSNR against
+  bool force = false;     // decode: a damaged file too
+  std::string error;      // for kUsageError: what was wrong, without the usage
+};
+
+// Arguments after the program name. -h/--help or --version anywhere answers
+// at once; options take their value as the next argument or after '='.
+ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kImageUsageLine;
+extern const char* const kImageHelpText;
+
+}  // namespace quarlo
