@@ -5,7 +5,9 @@
 // one-line message.
 //
 //   quarlo::Image photo{width, height, 8, samples};
-//   std::vector<uint8_t> file = quarlo::EncodeImage(photo, {.rate = {.bitsPerPixel = 0.5}});
+//   quarlo::ImageEncodeOptions options;
+//   options.rate = quarlo::ImageRate::Bpp(0.5);
+//   std::vector<uint8_t> file = quarlo::EncodeImage(photo, options);
 //   quarlo::Image back = quarlo::DecodeImage(file).image;
 #pragma once
 
@@ -31,6 +33,9 @@ struct Image {
 struct ImageRate {
   std::optional<double> bitsPerPixel;  // file bits per pixel of the image
   std::optional<uint64_t> fileBytes;
+
+  static ImageRate Bpp(double bitsPerPixel) { return {bitsPerPixel, std::nullopt}; }
+  static ImageRate Bytes(uint64_t fileBytes) { return {std::nullopt, fileBytes}; }
 };
 
 // The coder the image file uses when none is asked for.

@@ -10,7 +10,7 @@
 //   11      1     levels of the transform, 1..15
 //   12      1     transform (1: CDF 9/7, symmetric padding)
 //   13      1     coder kind, 0..15
-//   14      2     level shift, 0..2^(bit depth)
+//   14      2     level shift, 0..2^(bit depth) - 1
 //   16      4     budget the stream was coded with, 0..2^31-1
 //   20      4     stream length in bytes, at most 128 MiB
 //   24      4     CRC-32 of bytes 0..23
@@ -104,7 +104,7 @@ QrlHeader ParseQrlHeader(std::span<const uint8_t> file, const std::string& name)
   h.levels = Field(file, 11, 1, 1, 15, "level count", name);
   h.transform = Field(file, 12, 1, QrlHeader::kTransformCdf97, QrlHeader::kTransformCdf97, "transform", name);
   h.kind = Field(file, 13, 1, 0, 15, "coder kind", name);
-  h.levelShift = Field(file, 14, 2, 0, int64_t{1} << h.bitDepth, "level shift", name);
+  h.levelShift = Field(file, 14, 2, 0, (int64_t{1} << h.bitDepth) - 1, "level shift", name);
   h.budget = static_cast<uint32_t>(Field(file, 16, 4, 0, std::numeric_limits<int32_t>::max(), "budget", name));
   h.streamLength = static_cast<uint32_t>(Field(file, 20, 4, 0, COutBitBuffer::kChunkLimit, "stream length", name));
   return h;
