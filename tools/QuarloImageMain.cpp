@@ -175,18 +175,6 @@ int Trim(const ImageCommandLine& line) {
   return kSuccess;
 }
 
-const char* StateWord(ImageInfo::State state) {
-  switch (state) {
-    case ImageInfo::State::kWhole:
-      return "whole";
-    case ImageInfo::State::kCut:
-      return "cut";
-    case ImageInfo::State::kDamaged:
-      return "damaged";
-  }
-  return "";
-}
-
 int Info(const ImageCommandLine& line) {
   const std::string name = Named(line.input, "standard input");
   const std::vector<uint8_t> bytes = Guarded(kBadInput, [&] { return ReadWholeFile(line.input, "file"); });
@@ -194,7 +182,7 @@ int Info(const ImageCommandLine& line) {
   std::printf("size %d x %d\nbit depth %d\nlevels %d\nkind %d\nbytes %llu (%.4f bpp)\nbudget %u\n", i.width, i.height,
               i.bitDepth, i.levels, i.kind, static_cast<unsigned long long>(i.fileBytes),
               BitsPerPixel(i.fileBytes, i.width, i.height), i.budget);
-  std::printf("state %s%s%s\n", StateWord(i.state), i.problem.empty() ? "" : ": ", i.problem.c_str());
+  std::printf("state %s\n", i.problem.empty() ? "whole" : i.problem.c_str());
   if (i.trimmed) std::printf("trimmed from a longer stream\n");
   return kSuccess;
 }
