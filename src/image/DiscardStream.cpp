@@ -17,7 +17,7 @@ FileHandle OpenDiscardStream() {
   cookie_io_functions_t functions{};
   functions.write = Discard;
   FileHandle stream(fopencookie(nullptr, "w", functions));
-  if (!stream) throw QuarloError("cannot make a stream for the coders' progress lines");
+  if (!stream) throw QuarloError(ErrorKind::kCannotCode, "cannot make a stream for the coders' progress lines");
   return stream;
 }
 

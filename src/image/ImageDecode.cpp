@@ -22,7 +22,7 @@ size_t StreamHeaderBytes(int kind) { return HasLayerFields(kind) ? 11 : 10; }
 
 void CheckFrame(const StreamHeader& s, const PyramidGeometry& g, int kind, const std::string& name) {
   if (s.width != g.paddedWidth || s.height != g.paddedHeight || s.levels != g.levels || s.kind != kind) {
-    throw QuarloError(name + ": damaged: the stream codes a " + std::to_string(s.width) + " x " +
+    throw QuarloError(ErrorKind::kBadInput, name + ": damaged: the stream codes a " + std::to_string(s.width) + " x " +
                       std::to_string(s.height) + " frame of " + std::to_string(s.levels) + " levels with kind " +
                       std::to_string(s.kind) + ", the header says " + std::to_string(g.paddedWidth) + " x " +
                       std::to_string(g.paddedHeight) + ", " + std::to_string(g.levels) + " levels, kind " +
@@ -66,7 +66,7 @@ std::string Joined(const std::string& a, const std::string& b) { return a.empty(
 DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions& options, const std::string& name) {
   const QrlFileView view = ParseQrlFile(file, name);
   if (view.state == QrlFileView::State::kDamaged && !options.force) {
-    throw QuarloError(name + ": " + view.problem + " (force decodes it anyway)");
+    throw QuarloError(ErrorKind::kBadInput, name + ": " + view.problem + " (force decodes it anyway)");
   }
   const QrlHeader& h = view.header;
   const std::optional<uint64_t> fileBytes = FileBytesOfRate(options.rate, h.width, h.height);

@@ -31,20 +31,20 @@ constexpr uint64_t kSmallestStream = 14;
 void CheckImage(const Image& image) {
   const auto size = [&] { return std::to_string(image.width) + " x " + std::to_string(image.height); };
   if (image.width < 1 || image.height < 1 || image.width > 65535 || image.height > 65535) {
-    throw QuarloError("image size " + size() + ": sides are 1..65535");
+    throw QuarloError(ErrorKind::kBadInput, "image size " + size() + ": sides are 1..65535");
   }
   if (image.bitDepth < 1 || image.bitDepth > 16) {
-    throw QuarloError("bit depth " + std::to_string(image.bitDepth) + " is outside 1..16");
+    throw QuarloError(ErrorKind::kBadInput, "bit depth " + std::to_string(image.bitDepth) + " is outside 1..16");
   }
   const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
   if (image.samples.size() != pixels) {
-    throw QuarloError(std::to_string(image.samples.size()) + " samples for an image of " + size() + " pixels");
+    throw QuarloError(ErrorKind::kBadInput, std::to_string(image.samples.size()) + " samples for an image of " + size() + " pixels");
   }
   const uint16_t top = static_cast<uint16_t>((1u << image.bitDepth) - 1);
   const auto above = std::find_if(image.samples.begin(), image.samples.end(), [&](uint16_t v) { return v > top; });
   if (above != image.samples.end()) {
     const size_t i = static_cast<size_t>(above - image.samples.begin());
-    throw QuarloError("sample " + std::to_string(*above) + " at column " + std::to_string(i % image.width) +
+    throw QuarloError(ErrorKind::kBadInput, "sample " + std::to_string(*above) + " at column " + std::to_string(i % image.width) +
                       ", row " + std::to_string(i / image.width) + " is above " + std::to_string(top) + " of " +
                       std::to_string(image.bitDepth) + " bits");
   }
@@ -52,7 +52,7 @@ void CheckImage(const Image& image) {
 
 void CheckKind(int kind) {
   if (kind != kKindZeroTree && kind != kKindSetPartition && kind != kKindFrameletRlc && kind != kKindFrameletLayers) {
-    throw QuarloError("coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7");
+    throw QuarloError(ErrorKind::kUsage, "coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7");
   }
 }
 
@@ -68,7 +68,7 @@ QualityLayers OneLayer() {
 uint32_t BudgetFor(std::optional<uint64_t> fileBytes) {
   if (!fileBytes) return kEveryPlane;
   if (*fileBytes < QrlHeader::kOverhead + kSmallestStream) {
-    throw QuarloError("a file of " + std::to_string(*fileBytes) + " bytes is below the " +
+    throw QuarloError(ErrorKind::kUsage, "a file of " + std::to_string(*fileBytes) + " bytes is below the " +
                       std::to_string(QrlHeader::kOverhead + kSmallestStream) + " bytes of the smallest image file");
   }
   return BudgetForStreamBytes(*fileBytes - QrlHeader::kOverhead);

@@ -31,9 +31,9 @@ ImageInfo ReadImageInfo(std::span<const uint8_t> file, const std::string& name) 
 
 std::vector<uint8_t> TrimImage(std::span<const uint8_t> file, const ImageRate& rate, const std::string& name) {
   const QrlFileView view = ParseQrlFile(file, name);
-  if (view.state == QrlFileView::State::kDamaged) throw QuarloError(name + ": " + view.problem);
+  if (view.state == QrlFileView::State::kDamaged) throw QuarloError(ErrorKind::kBadInput, name + ": " + view.problem);
   const std::optional<uint64_t> fileBytes = FileBytesOfRate(rate, view.header.width, view.header.height);
-  if (!fileBytes) throw QuarloError("trimming needs a size: a rate in bits per pixel or a number of bytes");
+  if (!fileBytes) throw QuarloError(ErrorKind::kUsage, "trimming needs a size: a rate in bits per pixel or a number of bytes");
   const LimitedFile limited = LimitToFileBytes(view, *fileBytes, name);
   const bool kept = limited.stream.size() == view.stream.size();
   if (kept && view.state == QrlFileView::State::kWhole) return {file.begin(), file.end()};

@@ -38,7 +38,7 @@ std::string SystemReason() { return std::strerror(errno); }
 void ReadAll(std::FILE* file, const std::string& name, std::vector<uint8_t>& bytes) {
   uint8_t block[1 << 16];
   for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + got);
-  if (std::ferror(file)) throw QuarloError(name + ": cannot be read: " + SystemReason());
+  if (std::ferror(file)) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
     return bytes;
   }
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw QuarloError(path + ": cannot open the " + what + ": " + SystemReason());
+  if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the " + what + ": " + SystemReason());
   ReadAll(file.get(), path, bytes);
   return bytes;
 }
@@ -62,10 +62,10 @@ GrayImage ReadImage(const std::string& path) {
 GrayImage ParseImage(std::span<const uint8_t> bytes, const std::string& name) {
   const bool png = bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
   const bool pgm = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5';
-  if (!png && !pgm) throw QuarloError(name + ": not an image (neither PNG nor binary PGM)");
+  if (!png && !pgm) throw QuarloError(ErrorKind::kBadInput, name + ": not an image (neither PNG nor binary PGM)");
   // The readers take a stream; this one reads the bytes in place.
   FileHandle file(fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"));
-  if (!file) throw QuarloError(name + ": cannot be read: " + SystemReason());
+  if (!file) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
   return png ? ReadPng(file.get(), name) : ReadPgm(file.get(), name);
 }
 
@@ -74,7 +74,7 @@ ImageType ImageTypeOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (ext == ".png") return ImageType::kPng;
   if (ext == ".pgm") return ImageType::kPgm;
-  throw QuarloError(path + ": unknown image type, use a .png or .pgm file name");
+  throw QuarloError(ErrorKind::kBadParameters, path + ": unknown image type, use a .png or .pgm file name");
 }
 
 void WriteGrayImage(std::FILE* file, const std::string& name, ImageType type, int width, int height, int bitDepth,
@@ -91,9 +91,9 @@ void WriteImage8(const std::string& path, const GrayImage& image) {
   std::vector<uint16_t> samples(image.samples.size());
   std::transform(image.samples.begin(), image.samples.end(), samples.begin(), ToByte);
   FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw QuarloError(path + ": cannot create the image: " + SystemReason());
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the image: " + SystemReason());
   WriteGrayImage(file.get(), path, type, image.width, image.height, 8, samples.data());
-  if (std::fclose(file.release()) != 0) throw QuarloError(path + ": cannot write the image: " + SystemReason());
+  if (std::fclose(file.release()) != 0) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the image: " + SystemReason());
 }
 
 }  // namespace quarlo

@@ -27,16 +27,16 @@ int SkipToToken(std::FILE* file) {
 // One decimal header field in 1..limit.
 int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what, long limit) {
   int c = SkipToToken(file);
-  if (c == EOF || !std::isdigit(c)) throw QuarloError(path + ": PGM header lacks the " + what);
+  if (c == EOF || !std::isdigit(c)) throw QuarloError(ErrorKind::kBadInput, path + ": PGM header lacks the " + what);
   long value = 0;
   while (c != EOF && std::isdigit(c)) {
     value = value * 10 + (c - '0');
-    if (value > limit) throw QuarloError(path + ": PGM " + what + " is above " + std::to_string(limit));
+    if (value > limit) throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is above " + std::to_string(limit));
     c = std::fgetc(file);
   }
-  if (value < 1) throw QuarloError(path + ": PGM " + what + " is 0");
+  if (value < 1) throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is 0");
   if (c == EOF || !std::isspace(c)) {
-    throw QuarloError(path + ": PGM " + what + " is not followed by white space");
+    throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is not followed by white space");
   }
   return static_cast<int>(value);
 }
@@ -45,7 +45,7 @@ int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what,
 
 GrayImage ReadPgm(std::FILE* file, const std::string& path) {
   if (std::fgetc(file) != 'P' || std::fgetc(file) != '5') {
-    throw QuarloError(path + ": not a binary PGM image (no P5 signature)");
+    throw QuarloError(ErrorKind::kBadInput, path + ": not a binary PGM image (no P5 signature)");
   }
   GrayImage image;
   image.width = ReadHeaderNumber(file, path, "width", kMaxImagePixels);
@@ -54,7 +54,7 @@ GrayImage ReadPgm(std::FILE* file, const std::string& path) {
   image.bitDepth = BitsForMaxValue(image.maxValue);
   const long long pixels = static_cast<long long>(image.width) * image.height;
   if (pixels > kMaxImagePixels) {
-    throw QuarloError(path + ": " + std::to_string(image.width) + "x" +
+    throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(image.width) + "x" +
                       std::to_string(image.height) + " is more than the " +
                       std::to_string(kMaxImagePixels) + " pixels an image may have");
   }
@@ -62,14 +62,14 @@ GrayImage ReadPgm(std::FILE* file, const std::string& path) {
   std::vector<uint8_t> raw(static_cast<size_t>(pixels) * sampleBytes);
   const size_t got = std::fread(raw.data(), 1, raw.size(), file);
   if (got != raw.size()) {
-    throw QuarloError(path + ": truncated PGM data (" + std::to_string(got) + " of " +
+    throw QuarloError(ErrorKind::kBadInput, path + ": truncated PGM data (" + std::to_string(got) + " of " +
                       std::to_string(raw.size()) + " bytes)");
   }
   image.samples.resize(static_cast<size_t>(pixels));
   for (size_t i = 0; i < image.samples.size(); ++i) {
     const int v = sampleBytes == 1 ? raw[i] : (raw[2 * i] << 8) | raw[2 * i + 1];
     if (v > image.maxValue) {
-      throw QuarloError(path + ": PGM sample " + std::to_string(v) + " is above maxval " +
+      throw QuarloError(ErrorKind::kBadInput, path + ": PGM sample " + std::to_string(v) + " is above maxval " +
                         std::to_string(image.maxValue));
     }
     image.samples[i] = static_cast<float>(v);
@@ -89,7 +89,7 @@ void WritePgm(std::FILE* file, const std::string& name, int width, int height, i
   }
   const bool written = std::fprintf(file, "P5\n%d %d\n%d\n", width, height, maxValue) > 0 &&
                        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (!written) throw QuarloError(name + ": cannot write the PGM image: " + std::strerror(errno));
+  if (!written) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the PGM image: " + std::strerror(errno));
 }
 
 }  // namespace quarlo

@@ -88,20 +88,20 @@ GrayImage ReadPng(std::FILE* file, const std::string& path) {
   PngReadStruct reader(&message);
   png_structp png = reader.png();
   png_infop info = reader.info();
-  if (!png || !info) throw QuarloError(path + ": cannot set up the PNG reader");
+  if (!png || !info) throw QuarloError(ErrorKind::kBadInput, path + ": cannot set up the PNG reader");
   GrayImage image;
   std::vector<png_byte> pixels;
   std::vector<png_bytep> rows;
   // Everything that libpng may jump over lives above this line.
   if (setjmp(png_jmpbuf(png))) {
-    throw QuarloError(path + ": not a readable PNG image (" + message.text + ")");
+    throw QuarloError(ErrorKind::kBadInput, path + ": not a readable PNG image (" + message.text + ")");
   }
   png_init_io(png, file);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (static_cast<long long>(width) * height > kMaxImagePixels) {
-    throw QuarloError(path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+    throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) +
                       " is more than the " + std::to_string(kMaxImagePixels) +
                       " pixels an image may have");
   }
@@ -138,13 +138,13 @@ void WritePng(std::FILE* file, const std::string& name, int width, int height, i
   PngWriteStruct writer(&message);
   png_structp png = writer.png();
   png_infop info = writer.info();
-  if (!png || !info) throw QuarloError(name + ": cannot set up the PNG writer");
+  if (!png || !info) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot set up the PNG writer");
   const bool wide = bitDepth > 8;
   const size_t rowBytes = static_cast<size_t>(width) * (wide ? 2 : 1);
   std::vector<png_byte> row(rowBytes);
   // Everything that libpng may jump over lives above this line.
   if (setjmp(png_jmpbuf(png))) {
-    throw QuarloError(name + ": cannot write the PNG image (" + message.text + ")");
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the PNG image (" + message.text + ")");
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), wide ? 16 : 8,

@@ -7,11 +7,6 @@
 
 namespace quarlo {
 
-const char* const kImageUsageLine =
-    "usage: quarlo-image encode IMAGE -o FILE [--bpp R | --bytes N] [--kind K] [--levels L] | "
-    "decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE] [--force] | "
-    "trim FILE -o SMALLER (--bpp R | --bytes N) | info FILE";
-
 const char* const kImageHelpText =
     "Usage: quarlo-image encode IMAGE -o FILE [--bpp R | --bytes N] [--kind K] [--levels L]\n"
     "       quarlo-image decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE] [--force]\n"

@@ -29,7 +29,10 @@ struct ImageCommandLine {
 // at once; options take their value as the next argument or after '='.
 ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kImageUsageLine;
+inline constexpr const char* kImageUsageLine =
+    "usage: quarlo-image encode IMAGE -o FILE [--bpp R | --bytes N] [--kind K] [--levels L] | "
+    "decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE] [--force] | "
+    "trim FILE -o SMALLER (--bpp R | --bytes N) | info FILE";
 extern const char* const kImageHelpText;
 
 }  // namespace quarlo
