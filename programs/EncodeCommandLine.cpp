@@ -1,6 +1,8 @@
 // Parsing the quarlo command line.
 #include "programs/EncodeCommandLine.h"
 
+#include "programs/OptionReader.h"
+
 namespace quarlo {
 
 const char* const kEncodeHelpText =
@@ -9,58 +11,27 @@ const char* const kEncodeHelpText =
     "count and byte budget of param.asc, both in the working folder, into comp.dat,\n"
     "and writes the coefficients as loaded to _temp.in.txt.\n"
     "\n"
-    "  --kind K    coefficient coder: 1 set partitioning (the default),\n"
-    "              0 embedded zero-tree, 6 framelet with run-length coded\n"
-    "              significance, 7 framelet with quality layers; kinds 6 and 7\n"
-    "              ask for the quality layers and read the answers from\n"
-    "              standard input\n"
-    "  --help      print this help and exit\n"
-    "  --version   print the version and exit\n";
-
-namespace {
-
-bool ParseKind(const std::string& text, int& kind) {
-  // Only the coders that code coefficient data can be chosen.
-  for (const int k : {0, 1, 6, 7}) {
-    if (text == std::to_string(k)) {
-      kind = k;
-      return true;
-    }
-  }
-  return false;
-}
-
-EncodeCommandLine UsageError(std::string error) {
-  EncodeCommandLine line;
-  line.action = EncodeCommandLine::kUsageError;
-  line.error = std::move(error);
-  return line;
-}
-
-}  // namespace
+    "  --kind K       coefficient coder: 1 set partitioning (the default),\n"
+    "                 0 embedded zero-tree, 6 framelet with run-length coded\n"
+    "                 significance, 7 framelet with quality layers; kinds 6 and 7\n"
+    "                 ask for the quality layers and read the answers from\n"
+    "                 standard input\n"
+    "  -h, --help     print this help and exit\n"
+    "  --version      print the version and exit\n";
 
 EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args) {
   EncodeCommandLine line;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "--version") {
-      line.action = arg == "--help" ? EncodeCommandLine::kHelp : EncodeCommandLine::kVersion;
-      return line;
+  try {
+    OptionReader reader(args, 0, {"--kind"});
+    for (OptionReader::Item item; reader.Next(item);) {
+      if (item.option.empty()) throw UsageProblem{"unexpected argument '" + item.value + "'"};
+      line.options.kind = KindValue(item.value);
     }
-    std::string value;
-    if (arg == "--kind") {
-      if (i + 1 == args.size()) return UsageError("option '--kind' needs a value");
-      value = args[++i];
-    } else if (arg.starts_with("--kind=")) {
-      value = arg.substr(7);
-    } else if (arg.starts_with("-")) {
-      return UsageError("unknown option '" + arg + "'");
-    } else {
-      return UsageError("unexpected argument '" + arg + "'");
-    }
-    if (!ParseKind(value, line.options.kind)) {
-      return UsageError("coder kind '" + value + "' is not one of 0, 1, 6, 7");
-    }
+  } catch (const InfoAnswer& answer) {
+    line.action = answer.request == InfoRequest::kHelp ? EncodeCommandLine::kHelp : EncodeCommandLine::kVersion;
+  } catch (const UsageProblem& problem) {
+    line.action = EncodeCommandLine::kUsageError;
+    line.error = problem.message;
   }
   return line;
 }

@@ -1,9 +1,9 @@
 // Parsing the quarlo-image command line.
 #include "ImageCommandLine.h"
 
-#include <charconv>
-#include <cmath>
 #include <utility>
+
+#include "programs/OptionReader.h"
 
 namespace quarlo {
 
@@ -34,20 +34,6 @@ const char* const kImageHelpText =
 
 namespace {
 
-ImageCommandLine UsageError(std::string error) {
-  ImageCommandLine line;
-  line.action = ImageCommandLine::kUsageError;
-  line.error = std::move(error);
-  return line;
-}
-
-template <class T>
-bool ParseNumber(const std::string& text, T& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && ptr == end;
-}
-
 bool ParseVerb(const std::string& word, ImageCommandLine::Verb& verb) {
   const std::pair<const char*, ImageCommandLine::Verb> verbs[] = {{"encode", ImageCommandLine::kEncode},
                                                                   {"decode", ImageCommandLine::kDecode},
@@ -62,108 +48,73 @@ bool ParseVerb(const std::string& word, ImageCommandLine::Verb& verb) {
   return false;
 }
 
-// Takes one option's value into line; the error, or empty.
-std::string TakeValue(const std::string& option, const std::string& value, ImageCommandLine& line) {
-  if (option == "-o") {
-    if (value.empty()) return "option '-o' needs a file name";
-    line.output = value;
-  } else if (option == "--bpp") {
-    double r = 0;
-    if (!ParseNumber(value, r) || !std::isfinite(r) || r <= 0) return "--bpp '" + value + "' is not a positive number";
-    line.rate.bitsPerPixel = r;
-  } else if (option == "--bytes") {
-    uint64_t n = 0;
-    if (!ParseNumber(value, n)) return "--bytes '" + value + "' is not a whole number";
-    line.rate.fileBytes = n;
-  } else if (option == "--kind") {
-    int k = 0;
-    if (!ParseNumber(value, k) || (k != 0 && k != 1 && k != 6 && k != 7)) {
-      return "coder kind '" + value + "' is not one of 0, 1, 6, 7";
-    }
-    line.kind = k;
-  } else if (option == "--levels") {
-    int l = 0;
-    if (!ParseNumber(value, l) || l < 1 || l > 15) return "--levels '" + value + "' is not a level count in 1..15";
-    line.levels = l;
+// The options of each verb that take a value, and its flags.
+std::vector<std::string> ValueOptions(ImageCommandLine::Verb verb) {
+  switch (verb) {
+    case ImageCommandLine::kEncode:
+      return {"-o", "--bpp", "--bytes", "--kind", "--levels"};
+    case ImageCommandLine::kDecode:
+      return {"-o", "--bpp", "--bytes", "--reference"};
+    case ImageCommandLine::kTrim:
+      return {"-o", "--bpp", "--bytes"};
+    case ImageCommandLine::kInfo:
+      return {};
+  }
+  return {};
+}
+
+void TakeOption(const OptionReader::Item& item, ImageCommandLine& line) {
+  const std::string& value = item.value;
+  if (item.option == "-o" || item.option == "--reference") {
+    if (value.empty()) throw UsageProblem{"option '" + item.option + "' needs a file name"};
+    (item.option == "-o" ? line.output : line.reference) = value;
+  } else if (item.option == "--bpp") {
+    line.rate.bitsPerPixel = PositiveValue(item.option, value);
+  } else if (item.option == "--bytes") {
+    line.rate.fileBytes = static_cast<uint64_t>(WholeValue(item.option, value, 0, INT64_MAX, "a whole number"));
+  } else if (item.option == "--kind") {
+    line.kind = KindValue(value);
+  } else if (item.option == "--levels") {
+    line.levels = LevelsValue(item.option, value);
   } else {
-    if (value.empty()) return "option '--reference' needs a file name";
-    line.reference = value;
+    line.force = true;
   }
-  return "";
 }
 
-bool TakesValue(const std::string& option) {
-  for (const char* o : {"-o", "--bpp", "--bytes", "--kind", "--levels", "--reference"}) {
-    if (option == o) return true;
-  }
-  return false;
-}
-
-// The options each verb accepts, beyond -o.
-std::string CheckVerbOptions(const ImageCommandLine& line, const std::vector<std::string>& given) {
-  const char* const names[] = {"encode", "decode", "trim", "info"};
-  const char* verb = names[line.verb];
-  const auto allowed = [&](const std::string& option) {
-    switch (line.verb) {
-      case ImageCommandLine::kEncode:
-        return option == "-o" || option == "--bpp" || option == "--bytes" || option == "--kind" || option == "--levels";
-      case ImageCommandLine::kDecode:
-        return option == "-o" || option == "--bpp" || option == "--bytes" || option == "--reference" ||
-               option == "--force";
-      case ImageCommandLine::kTrim:
-        return option == "-o" || option == "--bpp" || option == "--bytes";
-      case ImageCommandLine::kInfo:
-        return false;
-    }
-    return false;
-  };
-  for (const std::string& option : given) {
-    if (!allowed(option)) return std::string("option '") + option + "' does not apply to " + verb;
-  }
-  if (line.input.empty()) return std::string(verb) + " needs an input file";
-  if (line.verb != ImageCommandLine::kInfo && line.output.empty()) return std::string(verb) + " needs -o FILE";
-  if (line.rate.bitsPerPixel && line.rate.fileBytes) return "give one of --bpp and --bytes, not both";
+void CheckComplete(const ImageCommandLine& line, const std::string& verb) {
+  if (line.input.empty()) throw UsageProblem{verb + " needs an input file"};
+  if (line.verb != ImageCommandLine::kInfo && line.output.empty()) throw UsageProblem{verb + " needs -o FILE"};
+  if (line.rate.bitsPerPixel && line.rate.fileBytes) throw UsageProblem{"give one of --bpp and --bytes, not both"};
   if (line.verb == ImageCommandLine::kTrim && !line.rate.bitsPerPixel && !line.rate.fileBytes) {
-    return "trim needs --bpp R or --bytes N";
+    throw UsageProblem{"trim needs --bpp R or --bytes N"};
   }
-  return "";
 }
 
 }  // namespace
 
 ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "-h" || arg == "--help" || arg == "--version") {
-      ImageCommandLine line;
-      line.action = arg == "--version" ? ImageCommandLine::kVersion : ImageCommandLine::kHelp;
-      return line;
-    }
-  }
-  if (args.empty()) return UsageError("no command given (encode, decode, trim or info)");
   ImageCommandLine line;
-  if (!ParseVerb(args[0], line.verb)) return UsageError("unknown command '" + args[0] + "'");
-  std::vector<std::string> given;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
-    const std::string option = equals == std::string::npos ? arg : arg.substr(0, equals);
-    if (option == "--force" && equals == std::string::npos) {
-      line.force = true;
-    } else if (TakesValue(option)) {
-      if (equals == std::string::npos && i + 1 == args.size()) return UsageError("option '" + option + "' needs a value");
-      const std::string value = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
-      if (std::string error = TakeValue(option, value, line); !error.empty()) return UsageError(error);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return UsageError("unknown option '" + arg + "'");
-    } else if (!line.input.empty()) {
-      return UsageError("unexpected argument '" + arg + "'");
-    } else {
-      line.input = arg;
-      continue;
+  try {
+    if (args.empty()) throw UsageProblem{"no command given (encode, decode, trim or info)"};
+    AnswerInfoRequest(args[0]);
+    if (!ParseVerb(args[0], line.verb)) throw UsageProblem{"unknown command '" + args[0] + "'"};
+    const std::vector<std::string> flags =
+        line.verb == ImageCommandLine::kDecode ? std::vector<std::string>{"--force"} : std::vector<std::string>{};
+    OptionReader reader(args, 1, ValueOptions(line.verb), flags);
+    for (OptionReader::Item item; reader.Next(item);) {
+      if (item.option.empty()) {
+        TakePositional(line.input, item.value);
+      } else {
+        TakeOption(item, line);
+      }
     }
-    given.push_back(option);
+    CheckComplete(line, args[0]);
+  } catch (const InfoAnswer& answer) {
+    line.action = answer.request == InfoRequest::kHelp ? ImageCommandLine::kHelp : ImageCommandLine::kVersion;
+  } catch (const UsageProblem& problem) {
+    line.action = ImageCommandLine::kUsageError;
+    line.error = problem.message;
   }
-  if (std::string error = CheckVerbOptions(line, given); !error.empty()) return UsageError(error);
   return line;
 }
 

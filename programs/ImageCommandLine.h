@@ -25,8 +25,9 @@ struct ImageCommandLine {
   std::string error;      // for kUsageError: what was wrong, without the usage
 };
 
-// Arguments after the program name. -h/--help or --version anywhere answers
-// at once; options take their value as the next argument or after '='.
+// Arguments after the program name, in the convention of OptionReader: the
+// verb first, then its options (an option of another verb is unknown here)
+// and one input.
 ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kImageUsageLine =

@@ -58,9 +58,18 @@ TEST_F(QuarloPsnrProgramTest, UsageErrorsExitTwo) {
       {"", 2, "", refused},
       {"a.png", 2, "", refused},
       {"a.png b.png c.png", 2, "", refused},
-      {"-x a.png", 2, "", refused},
-      {"--help", 0, kUsage, ""},
+      {"-x a.png", 2, "", "quarlo-psnr: unknown option '-x'\n" + kUsage},
+      {"--version", 0, "quarlo-psnr " QUARLO_VERSION "\n", ""},
   });
+}
+
+TEST_F(QuarloPsnrProgramTest, HelpNamesTheOptions) {
+  for (const char* option : {"-h", "--help"}) {
+    const ProgramRun run = test::RunProgram("quarlo-psnr", {option}, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Usage: quarlo-psnr A B\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  --version "), std::string::npos) << run.out;
+  }
 }
 
 TEST_F(QuarloPsnrProgramTest, ComparesPngWithPgm) {
