@@ -105,31 +105,30 @@ Image ToImage(const GrayImage& gray) {
   return image;
 }
 
-void SayWhatWasDropped(const GrayImage& gray, const std::string& name) {
-  if (gray.hadColour && gray.hadAlpha) {
-    Say(name + ": colour and alpha dropped: coding the luma");
-  } else if (gray.hadColour) {
-    Say(name + ": colour dropped: coding the luma");
-  } else if (gray.hadAlpha) {
-    Say(name + ": alpha dropped: coding the gray samples");
-  }
+// What became of the samples, when not all of them are coded as read.
+std::string DroppedNote(const GrayImage& gray) {
+  if (gray.hadColour && gray.hadAlpha) return "colour and alpha dropped: coding the luma";
+  if (gray.hadColour) return "colour dropped: coding the luma";
+  if (gray.hadAlpha) return "alpha dropped: coding the gray samples";
+  return "";
 }
 
+// The notes go out only once the file is written, so that a failure stays one line.
 int Encode(const ImageCommandLine& line) {
   const std::string name = Named(line.input, "standard input");
   const GrayImage gray = ReadImage(line.input);
-  SayWhatWasDropped(gray, name);
   const Image image = ToImage(gray);
   ImageEncodeOptions options;
   options.rate = line.rate;
   options.kind = line.kind.value_or(kDefaultImageKind);
   options.levels = line.levels.value_or(DefaultLevels(image.width, image.height));
+  const std::vector<uint8_t> file = EncodeImage(image, options);
+  WriteBytes(line.output, file);
+  if (const std::string dropped = DroppedNote(gray); !dropped.empty()) Say(name + ": " + dropped);
   if (!line.levels && *options.levels < 5) {
     Say(Formatted("%s: %d x %d is too small for 5 levels: %d levels", name.c_str(), image.width, image.height,
                   *options.levels));
   }
-  const std::vector<uint8_t> file = EncodeImage(image, options);
-  WriteBytes(line.output, file);
   Say(Formatted("%s: %d x %d, %d bits, %d levels, kind %d: %zu bytes, %.4f bpp",
                 Named(line.output, "standard output").c_str(), image.width, image.height, image.bitDepth,
                 *options.levels, options.kind, file.size(), BitsPerPixel(file.size(), image.width, image.height)));
