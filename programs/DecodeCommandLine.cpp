@@ -2,13 +2,15 @@
 #include "programs/DecodeCommandLine.h"
 
 #include <cstdint>
+#include <optional>
 
+#include "decoder/Kind8Reconstruction.h"
 #include "programs/OptionReader.h"
 
 namespace quarlo {
 
 const char* const kDecodeHelpText =
-    "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]\n"
+    "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n"
     "Decodes a stream written by quarlo (default comp.dat in the working folder)\n"
     "into W x H little-endian 32-bit floats in the pyramid layout of inp.dat\n"
     "(default dec.dat), and prints one line: size, levels, coder kind, payload\n"
@@ -21,6 +23,11 @@ const char* const kDecodeHelpText =
     "              exactly where a run with that budget stopped. Without it, a\n"
     "              param.asc beside the input gives the budget, and without\n"
     "              that, decoding goes as far as the stream certainly holds\n"
+    "  --reconstruction R\n"
+    "              kind 8: where a coefficient goes inside the interval its\n"
+    "              decisions leave: fixed (the default; 0.4 of the way up\n"
+    "              until refined, then the middle), adaptive (the mean of a\n"
+    "              Laplacian fitted per band) or middle\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n";
 
@@ -28,13 +35,17 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
   DecodeCommandLine line;
   try {
     std::string input;
-    OptionReader reader(args, 0, {"-o", "--bytes", "--budget"});
+    OptionReader reader(args, 0, {"-o", "--bytes", "--budget", "--reconstruction"});
     for (OptionReader::Item item; reader.Next(item);) {
       if (item.option.empty()) {
         TakePositional(input, item.value);
       } else if (item.option == "-o") {
         if (item.value.empty()) throw UsageProblem{"option '-o' needs a file name"};
         line.options.output = item.value;
+      } else if (item.option == "--reconstruction") {
+        const std::optional<Kind8Reconstruction> rule = ParseKind8Reconstruction(item.value);
+        if (!rule) throw UsageProblem{"--reconstruction '" + item.value + "' is not one of fixed, adaptive, middle"};
+        line.options.reconstruction = *rule;
       } else if (item.option == "--bytes") {
         line.options.bytes = static_cast<uint64_t>(WholeValue(item.option, item.value, 0, INT64_MAX, "a whole number"));
       } else {

@@ -1,5 +1,5 @@
 // The quarlo-decode command line:
-//   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]
+//   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]
 #pragma once
 
 #include <string>
@@ -22,7 +22,7 @@ struct DecodeCommandLine {
 DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kDecodeUsageLine =
-    "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--help] [--version]";
+    "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R] [--help] [--version]";
 extern const char* const kDecodeHelpText;
 
 }  // namespace quarlo

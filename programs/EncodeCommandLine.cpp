@@ -13,9 +13,9 @@ const char* const kEncodeHelpText =
     "\n"
     "  --kind K       coefficient coder: 1 set partitioning (the default),\n"
     "                 0 embedded zero-tree, 6 framelet with run-length coded\n"
-    "                 significance, 7 framelet with quality layers; kinds 6 and 7\n"
-    "                 ask for the quality layers and read the answers from\n"
-    "                 standard input\n"
+    "                 significance, 7 framelet with quality layers, 8 context-\n"
+    "                 modelled set partitioning; kinds 6 and 7 ask for the\n"
+    "                 quality layers and read the answers from standard input\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n";
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "format/CoderKind.h"
+
 namespace quarlo {
 
 InfoRequest InfoRequestOf(const std::string& arg) {
@@ -77,10 +79,12 @@ int LevelsValue(const std::string& option, const std::string& text) {
 
 int KindValue(const std::string& text) {
   // Only the coders that code coefficient data can be chosen.
-  for (const int k : {0, 1, 6, 7}) {
+  std::string names;
+  for (const int k : kCodingKinds) {
     if (text == std::to_string(k)) return k;
+    names += (names.empty() ? "" : ", ") + std::to_string(k);
   }
-  throw UsageProblem{"coder kind '" + text + "' is not one of 0, 1, 6, 7"};
+  throw UsageProblem{"coder kind '" + text + "' is not one of " + names};
 }
 
 void TakePositional(std::string& slot, const std::string& arg) {

@@ -64,7 +64,7 @@ int64_t WholeValue(const std::string& option, const std::string& text, int64_t l
 double PositiveValue(const std::string& option, const std::string& text);
 // A level count, 1..15.
 int LevelsValue(const std::string& option, const std::string& text);
-// A coder kind the encoders can choose: 0, 1, 6 or 7.
+// A coder kind that codes coefficient data (kCodingKinds).
 int KindValue(const std::string& text);
 
 // Puts a positional argument into slot, or throws "unexpected argument" when

@@ -8,6 +8,7 @@
 #include "app/QualityLayers.h"
 #include "base/QuarloError.h"
 #include "bitio/COutBitFile.h"
+#include "format/CoderKind.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 #include "runfiles/CPendingFile.h"
@@ -45,7 +46,7 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   frame.DumpText(dump.Path(), false, false);
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
-  const QualityLayers layers = UsesQualityLayers(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
+  const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
   WithContext("coder kind " + std::to_string(kind) + ": ", [&] { encoder.Encode(p.budget, frame, kind, layers); });
   bits.Finish();
   // Both targets are checked before either is replaced, so a failure here

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/QuarloError.h"
+#include "format/CoderKind.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
 #include "decoder/StreamHeader.h"
@@ -27,7 +28,7 @@ std::string Folder(const std::string& path) {
 // and the flush add at most 4 bytes, the chunk 2 zero bytes. Proven for the
 // zero-tree kinds only; the framelet coders' layer limits are not mirrored here.
 std::optional<uint64_t> LongestPayload(const StreamHeader& h, int64_t budget) {
-  if (HasLayerFields(h.kind)) return std::nullopt;
+  if (h.kind != kKindZeroTree && h.kind != kKindSetPartition && h.kind != kKindContextSets) return std::nullopt;
   return static_cast<uint64_t>((h.BitCount() + 2) / 8 + budget + 6);
 }
 
@@ -108,6 +109,7 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   DecodeOptions decode;
   decode.bytes = options.bytes;
   decode.budget = options.budget;
+  decode.reconstruction = options.reconstruction;
   if (!decode.budget) {
     decode.budget = BudgetBeside(options.input, payload, ParseStreamHeader(payload.bytes, name));
     if (decode.budget) AddNote(notes, "budget " + std::to_string(*decode.budget) + " from " + Folder(options.input) + "param.asc");

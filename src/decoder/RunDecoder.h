@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "decoder/Kind8Reconstruction.h"
+
 namespace quarlo {
 
 struct DecodeRunOptions {
@@ -14,6 +16,7 @@ struct DecodeRunOptions {
   std::string output = "dec.dat";
   std::optional<uint64_t> bytes;  // decode only this many payload bytes
   std::optional<int64_t> budget;  // bytes of coefficient data the stream was coded with
+  Kind8Reconstruction reconstruction = kDefaultKind8Reconstruction;  // kind 8 only
 };
 
 // Decodes options.input under the budget given, or else that of a param.asc

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bitio/IOutBitStreamer.h"
-#include "entropy/ArithInterval.h"
+#include "model/ArithInterval.h"
 
 namespace quarlo {
 

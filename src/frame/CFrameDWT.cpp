@@ -12,12 +12,11 @@
 #include "frame/LevelGeometry.h"
 #include "frame/QuadScan.h"
 #include "frame/TextFileWriter.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 namespace {
 
-constexpr unsigned kMaxLevels = 15;
-constexpr int kMaxSide = 8191;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ constexpr int kMaxSide = 8191;
 int CFrameDWT::CheckedWidth(int w, int h, unsigned l) {
   const std::string geometry = "frame " + std::to_string(w) + " x " + std::to_string(h) +
                                " with " + std::to_string(l) + " levels: ";
-  if (l < 1 || l > kMaxLevels)
+  if (l < 1 || l > static_cast<unsigned>(kMaxLevels))
     throw QuarloError(ErrorKind::kBadParameters, geometry + "the level count must be 1 to 15");
   if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide) {
     throw QuarloError(ErrorKind::kBadParameters, geometry + "width and height must be 1 to 8191");

@@ -12,6 +12,7 @@
 #include "entropy/CBasicEncoder.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/FrameletLayers.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
@@ -34,8 +35,6 @@ struct FrameletScanEntry {
 
 class CFrameletRlcEnc final {
  public:
-  static constexpr int kMaxLayers = 8;
-
   // layerCount quality layers (0 to 8); bitFractions[i] is layer i's share of
   // the bit budget. The caller then fills coefFractions[i], layer i's share of
   // the coefficient order, before Encode. Progress lines go to console.
@@ -50,25 +49,9 @@ class CFrameletRlcEnc final {
   // exponent does not fit its 4-bit field (the stream is then incomplete).
   unsigned Encode(CFrameDWT& frame, ArithEncoder& encoder, int budget);
 
-  // Block of the coefficient at pos. Every band of every level has room for
-  // (h / 4) x (w / 4 + 1) slots, coarsest level first and bands 0 to 3 within
-  // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
-  // 8 x 8 in band 0. A band under 4 rows has no room of its own: its blocks
-  // share slots with those of the next band.
-  static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
-
   float coefFractions[kMaxLayers] = {};
 
  private:
-  // Block states of one bit plane.
-  static constexpr uint8_t kQuiet = 0;          // flag 0 coded in this pass
-  static constexpr uint8_t kSignificant = 1;    // flag 1 coded in this or an earlier pass of the layer
-  static constexpr uint8_t kUnflagged = 0xFE;   // not significant, flag not yet coded
-  static constexpr uint8_t kBecoming = 0xFF;    // becomes significant in this pass, flag not yet coded
-
-  static uint32_t BandSlotBase(const CFrameDWT& frame, int level, int band);
-  static uint32_t SlotInBand(int band, uint32_t bandWidth, int x, int y);
-
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);

@@ -8,6 +8,7 @@
 #include "container/QrlFile.h"
 #include "decoder/CImageDec.h"
 #include "decoder/StreamHeader.h"
+#include "format/CoderKind.h"
 #include "image/FileSizeLimit.h"
 #include "image/ImageFileInfo.h"
 #include "quarlo/image.h"

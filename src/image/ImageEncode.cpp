@@ -9,6 +9,7 @@
 #include "base/QuarloError.h"
 #include "bitio/COutBitBuffer.h"
 #include "container/QrlFile.h"
+#include "format/CoderKind.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 #include "image/DiscardStream.h"
@@ -51,8 +52,8 @@ void CheckImage(const Image& image) {
 }
 
 void CheckKind(int kind) {
-  if (kind != kKindZeroTree && kind != kKindSetPartition && kind != kKindFrameletRlc && kind != kKindFrameletLayers) {
-    throw QuarloError(ErrorKind::kUsage, "coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7");
+  if (!IsCodingKind(kind)) {
+    throw QuarloError(ErrorKind::kUsage, "coder kind " + std::to_string(kind) + " is not one of 0, 1, 6, 7, 8");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "frame/CFrameDWT.h"
 #include "frame/QuadScan.h"
+#include "format/SetPartitionFormat.h"
 
 namespace quarlo {
 
@@ -74,16 +75,16 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   // every set test of the run.
   maxima.BuildFrom(*this,
                    [this](int l, int col, int row) { return static_cast<uint8_t>(Class(l, col, row) & kWidthBits); });
-  CBasicEncoder refinement(encoderIn, 2, kModelLimit);
-  CBasicEncoder significance(encoderIn, 3, kModelLimit);
-  CBasicEncoder setA(encoderIn, 2, kModelLimit);
-  CBasicEncoder setB(encoderIn, 2, kModelLimit);
+  CBasicEncoder refinement(encoderIn, kSetRefinementModel);
+  CBasicEncoder significance(encoderIn, kSignificanceModel);
+  CBasicEncoder setA(encoderIn, kSetTypeAModel);
+  CBasicEncoder setB(encoderIn, kSetTypeBModel);
   const ZtSpihtModels models{significance, setA, setB};
 
   // Every level-0 coefficient starts in both lists, in quad-split order.
   const CZtLevel& root = pyramid.Level(0);
   QuadScan(0, 0, root.Cols() - 1, root.Rows() - 1, [this](int col, int row) {
-    lis.Append({col, row, 0, ZtSetEntry::kTypeA});
+    lis.Append({col, row, 0, kSetTypeA});
     lip.Append({col, row, 0});
     return false;
   });
@@ -118,7 +119,7 @@ bool CZtSPIHTEnc::SortingPass(uint8_t tWidth, int32_t budget, const ZtSpihtModel
   const auto setSplit = [this, tWidth](const ZtSetEntry& e) { PrefetchSetSplit(tWidth, e); };
   return lis.WalkAhead(kFar, setTest, kNear, setSplit, [&](ZtSetEntry& e) {
     if (BudgetSpent(budget)) return true;
-    if (e.type == ZtSetEntry::kTypeA) {
+    if (e.type == kSetTypeA) {
       const bool significant = TypeASignificant(tWidth, e);
       models.A.Encode(significant ? 1 : 0);
       return significant && SplitTypeA(tWidth, budget, models.S, e);
@@ -144,14 +145,14 @@ bool CZtSPIHTEnc::SplitTypeA(uint8_t tWidth, int32_t budget, CBasicEncoder& S, Z
     return false;
   });
   if (spent) return true;
-  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
+  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, kSetTypeB});
   lis.Remove(e);
   return false;
 }
 
 void CZtSPIHTEnc::SplitTypeB(ZtSetEntry& e) {
   ForEachSplitChild(e, [&](int col, int row) {
-    lis.Append({col, row, e.level + 1, ZtSetEntry::kTypeA});
+    lis.Append({col, row, e.level + 1, kSetTypeA});
     return false;
   });
   lis.Remove(e);
@@ -182,13 +183,13 @@ void CZtSPIHTEnc::PrefetchPointCoding(uint8_t tWidth, const ZtPoint& p) const {
 
 void CZtSPIHTEnc::PrefetchSetTest(const ZtSetEntry& e) const {
   if (e.level == kZtRemoved) return;
-  Prefetch(e.type == ZtSetEntry::kTypeA ? maxima.DescendantsEntry(e.col, e.row, e.level)
+  Prefetch(e.type == kSetTypeA ? maxima.DescendantsEntry(e.col, e.row, e.level)
                                         : maxima.GrandDescendantsEntry(e.col, e.row, e.level));
 }
 
 void CZtSPIHTEnc::PrefetchSetSplit(uint8_t tWidth, const ZtSetEntry& e) const {
   // Only a type-A split reads the offspring; its first four sit in two rows.
-  if (e.level == kZtRemoved || e.type != ZtSetEntry::kTypeA || !TypeASignificant(tWidth, e)) return;
+  if (e.level == kZtRemoved || e.type != kSetTypeA || !TypeASignificant(tWidth, e)) return;
   const int l = e.level + 1;
   for (int dy = 0; dy < 2; ++dy) {
     Prefetch(ClassAddress(l, 2 * e.col, 2 * e.row + dy));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/RoundedMagnitude.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 
 namespace quarlo {
 

@@ -173,7 +173,7 @@ TEST(ImageApi, BadImagesAndOptionsAreRefused) {
       EXPECT_EQ(e.what(), message);
     }
   };
-  refused(image, Encoding({}, 5), "coder kind 5 is not one of 0, 1, 6, 7");
+  refused(image, Encoding({}, 5), "coder kind 5 is not one of 0, 1, 6, 7, 8");
   ImageEncodeOptions tooDeep;
   tooDeep.levels = 16;
   refused(image, tooDeep, "level count 16 is outside 1..15");

@@ -91,7 +91,7 @@ TEST_F(DecodeProgram, UsageErrorsAndHelp) {
   }
   const Outcome help = Decoder("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n", 0), 0u);
   EXPECT_EQ(Files(), Names{});
 }
 
@@ -148,7 +148,7 @@ TEST_F(DecodeProgram, ParamAscBesideTheInputGivesTheBudget) {
 // and one with a budget too small for the stream is refused with both numbers.
 TEST_F(DecodeProgram, TheBudgetOfParamAscMustAllowTheStream) {
   const auto frame = MakeFrame(32, 32, 2, Shape::kPhoto, 33);
-  for (const int kind : {0, 1}) {
+  for (const int kind : {0, 1, 8}) {
     for (int budget = 0; budget <= 400; budget += budget < 40 ? 1 : 37) {
       SCOPED_TRACE("kind " + std::to_string(kind) + ", budget " + std::to_string(budget));
       const ChunkPayload payload = Encode(frame, kind, budget);

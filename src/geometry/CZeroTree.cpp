@@ -1,19 +1,17 @@
 // Intake of a coefficient frame into the zero-tree pyramid, and the plain
 // recursive tree significance tests.
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 
 #include <string>
 
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
+#include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
 
 namespace quarlo {
 
 namespace {
-
-constexpr int kMaxSide = 8191;
-constexpr int kMaxLevels = 15;
 
 std::string Geometry(int width, int height, int levels) {
   return std::to_string(width) + " x " + std::to_string(height) + " with " + std::to_string(levels) + " levels";

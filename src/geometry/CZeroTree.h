@@ -7,10 +7,10 @@
 
 #include "base/RoundedMagnitude.h"
 #include "frame/CFrameDWT.h"
-#include "zerotree/CZtList.h"
-#include "zerotree/CZtPyramid.h"
-#include "zerotree/ZtListEntry.h"
-#include "zerotree/ZtOffspring.h"
+#include "geometry/CZtList.h"
+#include "geometry/CZtPyramid.h"
+#include "geometry/ZtListEntry.h"
+#include "geometry/ZtOffspring.h"
 
 namespace quarlo {
 

@@ -1,5 +1,5 @@
 // Model construction and rescaling (the rare paths of CFreqModel).
-#include "entropy/CFreqModel.h"
+#include "model/CFreqModel.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Allocation of the zero-tree pyramid levels.
-#include "zerotree/CZtPyramid.h"
+#include "geometry/CZtPyramid.h"
 
 #include <new>
 
@@ -13,8 +13,7 @@ CZtLevel::CZtLevel(uint32_t widthIn, uint32_t heightIn) : width(widthIn), height
   if (!cells) throw std::bad_alloc();
 }
 
-CZtPyramid::CZtPyramid(uint32_t width, uint32_t height, int decompositionLevels)
-    : levelCount(decompositionLevels + 1) {
+CZtPyramid::CZtPyramid(uint32_t width, uint32_t height, int decompositionLevels) : levelCount(decompositionLevels + 1) {
   assert(decompositionLevels >= 0);
   // Halving with truncation once per level is a shift by the distance to the
   // finest level.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "zerotree/ZtListEntry.h"
+#include "geometry/ZtListEntry.h"
 
 namespace quarlo {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "zerotree/CZtPyramid.h"
+#include "geometry/CZtPyramid.h"
 
 namespace quarlo {
 

@@ -7,13 +7,16 @@
 #include <cassert>
 #include <cstdint>
 
+#include "format/SetPartitionFormat.h"
+#include "format/StreamHeaderFields.h"
+
 namespace quarlo {
 
 constexpr int32_t kZtRemoved = -1;
 
 // Checks a position for the narrow fields below.
 constexpr bool ZtFits(int col, int row, int level) {
-  return 0 <= col && col <= 8191 && 0 <= row && row <= 8191 && kZtRemoved <= level && level <= 15;
+  return 0 <= col && col <= kMaxSide && 0 <= row && row <= kMaxSide && kZtRemoved <= level && level <= kMaxLevels;
 }
 
 // A coefficient of the SPIHT list of insignificant coefficients (LIP).
@@ -30,18 +33,15 @@ struct ZtPoint {
 };
 static_assert(sizeof(ZtPoint) == 6);
 
-// A set of the SPIHT list of insignificant sets (LIS).
+// A set of the SPIHT list of insignificant sets (LIS), of type kSetTypeA or kSetTypeB.
 struct ZtSetEntry {
-  static constexpr int32_t kTypeA = 0;  // all descendants of the coefficient
-  static constexpr int32_t kTypeB = 1;  // all descendants of its offspring
-
   ZtSetEntry() = default;
   ZtSetEntry(int colIn, int rowIn, int levelIn, int32_t typeIn)
       : col(static_cast<int16_t>(colIn)),
         row(static_cast<int16_t>(rowIn)),
         level(static_cast<int8_t>(levelIn)),
         type(static_cast<int8_t>(typeIn)) {
-    assert(ZtFits(colIn, rowIn, levelIn) && (typeIn == kTypeA || typeIn == kTypeB));
+    assert(ZtFits(colIn, rowIn, levelIn) && (typeIn == kSetTypeA || typeIn == kSetTypeB));
   }
 
   int16_t col;
