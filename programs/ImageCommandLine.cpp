@@ -23,7 +23,7 @@ const char* const kImageHelpText =
     "  --bpp R         size of the whole file in bits per pixel of the image;\n"
     "                  default: no limit (encode codes every bit plane)\n"
     "  --bytes N       size of the whole file in bytes, instead of --bpp\n"
-    "  --kind K        coder kind: 1 set partitioning (the default), 0 embedded\n"
+    X
     "                  zero-tree, 6 and 7 framelet coders with one quality layer\n"
     "  --levels L      levels of the wavelet transform, 1..15; default 5, or\n"
     "                  fewer for an image whose shorter side is below 32\n"

@@ -38,12 +38,13 @@ struct ImageRate {
   static ImageRate Bytes(uint64_t fileBytes) { return {std::nullopt, fileBytes}; }
 };
 
-// The coder the image file uses when none is asked for.
-inline constexpr int kDefaultImageKind = 1;
+// The coder the image file uses when none is asked for: the project's best
+// for images, context-modelled set partitioning.
+inline constexpr int kDefaultImageKind = 8;
 
 struct ImageEncodeOptions {
   ImageRate rate;
-  int kind = kDefaultImageKind;  // 0, 1, 6 or 7 (6 and 7 with one quality layer)
+  int kind = kDefaultImageKind;  // 0, 1, 6, 7 or 8 (6 and 7 with one quality layer)
   std::optional<int> levels;     // 1..15; default DefaultLevels(width, height)
 };
 

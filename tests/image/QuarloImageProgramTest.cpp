@@ -128,7 +128,7 @@ TEST(QuarloImageProgram, TrimThenDecodeEqualsDecodeAtThatSize) {
   }
   const ProgramRun info = Image(dir, "info small.qrl");
   EXPECT_EQ(info.out,
-            "size 300 x 201\nbit depth 16\nlevels 5\nkind 1\nbytes 4000 (0.5307 bpp)\nbudget 3952\nstate whole\n"
+            "size 300 x 201\nbit depth 16\nlevels 5\nkind 8\nbytes 4000 (0.5307 bpp)\nbudget 3952\nstate whole\n"
             "trimmed from a longer stream\n");
 }
 
@@ -141,7 +141,7 @@ TEST(QuarloImageProgram, DashIsStandardInputAndOutput) {
   ASSERT_EQ(encoded.status, 0) << encoded.err;
   EXPECT_EQ(encoded.out, dir.Read("in.qrl"));
   EXPECT_EQ(encoded.err, "quarlo-image: standard input: 30 x 20 is too small for 5 levels: 4 levels\n"
-                         "quarlo-image: standard output: 30 x 20, 8 bits, 4 levels, kind 1: 223 bytes, 2.9733 bpp\n");
+                         "quarlo-image: standard output: 30 x 20, 8 bits, 4 levels, kind 8: 223 bytes, 2.9733 bpp\n");
   ASSERT_EQ(Image(dir, "decode in.qrl -o out.png").status, 0);
   const ProgramRun decoded = Image(dir, "decode - -o -", dir.Read("in.qrl"));
   ASSERT_EQ(decoded.status, 0) << decoded.err;
@@ -157,7 +157,7 @@ TEST(QuarloImageProgram, ColourAndAlphaAreDroppedWithOneLine) {
   const ProgramRun r = Image(dir, "encode " + sample + " -o a.qrl --bytes 2000");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "quarlo-image: " + sample + ": colour dropped: coding the luma\n"
-                   "quarlo-image: a.qrl: 512 x 512, 8 bits, 5 levels, kind 1: 1998 bytes, 0.0610 bpp\n");
+                   "quarlo-image: a.qrl: 512 x 512, 8 bits, 5 levels, kind 8: 1998 bytes, 0.0610 bpp\n");
   const ProgramRun back = Image(dir, "decode a.qrl -o a.pgm --reference " + sample);
   ASSERT_EQ(back.status, 0);
   EXPECT_EQ(back.err.rfind("quarlo-image: a.pgm: 512 x 512, 8 bits, from 1998 of 1998 bytes, 0.0610 bpp, PSNR 2", 0), 0u)
