@@ -23,8 +23,9 @@ const char* const kImageHelpText =
     "  --bpp R         size of the whole file in bits per pixel of the image;\n"
     "                  default: no limit (encode codes every bit plane)\n"
     "  --bytes N       size of the whole file in bytes, instead of --bpp\n"
-    X
-    "                  zero-tree, 6 and 7 framelet coders with one quality layer\n"
+    "  --kind K        coder kind: 8 context-modelled set partitioning (the\n"
+    "                  default), 1 set partitioning, 0 embedded zero-tree, 6 and 7\n"
+    "                  framelet coders with one quality layer\n"
     "  --levels L      levels of the wavelet transform, 1..15; default 5, or\n"
     "                  fewer for an image whose shorter side is below 32\n"
     "  --reference IMAGE  decode: also print the PSNR against IMAGE\n"
