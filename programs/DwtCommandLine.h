@@ -44,8 +44,8 @@ struct DwtCommandLine {
 DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kDwtUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)\n"
-    "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm";
+    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N) | "
+    "inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm";
 extern const char* const kDwtHelpText;
 
 }  // namespace quarlo

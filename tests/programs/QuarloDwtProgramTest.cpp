@@ -27,8 +27,8 @@ ProgramRun RunDwt(const ScratchFolder& dir, const std::string& arguments) {
 }
 
 const std::string kUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)\n"
-    "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
+    "; usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N) | "
+    "inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
 
 // A 100 x 37 gradient with some texture, written as PGM.
 GrayImage WriteTestImage(const std::string& path) {
@@ -74,7 +74,7 @@ TEST(QuarloDwtProgramTest, UsageErrorsExitTwoWithTheUsage) {
     const auto result = RunDwt(dir, c.arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string("quarlo-dwt: ") + c.problem + "\n" + kUsage);
+    EXPECT_EQ(result.err, std::string("quarlo-dwt: ") + c.problem + kUsage);
   }
   for (const char* option : {"--help", "-h", "forward --help"}) {
     const auto help = RunDwt(dir, option);

@@ -50,15 +50,15 @@ class QuarloPsnrProgramTest : public testing::Test {
   const ScratchFolder dir;
 };
 
-const std::string kUsage = "usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n";
+const std::string kUsage = "; usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n";
 
 TEST_F(QuarloPsnrProgramTest, UsageErrorsExitTwo) {
-  const std::string refused = "quarlo-psnr: expected two image files\n" + kUsage;
+  const std::string refused = "quarlo-psnr: expected two image files" + kUsage;
   ExpectRuns({
       {"", 2, "", refused},
       {"a.png", 2, "", refused},
       {"a.png b.png c.png", 2, "", refused},
-      {"-x a.png", 2, "", "quarlo-psnr: unknown option '-x'\n" + kUsage},
+      {"-x a.png", 2, "", "quarlo-psnr: unknown option '-x'" + kUsage},
       {"--version", 0, "quarlo-psnr " QUARLO_VERSION "\n", ""},
   });
 }
