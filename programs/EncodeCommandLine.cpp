@@ -6,7 +6,7 @@
 namespace quarlo {
 
 const char* const kEncodeHelpText =
-    "Usage: quarlo [--kind K]\n"
+    "Usage: quarlo [--kind K] [--no-dump]\n"
     "Encodes the wavelet coefficients of inp.dat, with the width, height, level\n"
     "count and byte budget of param.asc, both in the working folder, into comp.dat,\n"
     "and writes the coefficients as loaded to _temp.in.txt.\n"
@@ -16,16 +16,24 @@ const char* const kEncodeHelpText =
     "                 significance, 7 framelet with quality layers, 8 context-\n"
     "                 modelled set partitioning; kinds 6 and 7 ask for the\n"
     "                 quality layers and read the answers from standard input\n"
+    "  --no-dump      do not write _temp.in.txt, the text dump of the coefficients\n"
+    "                 as loaded (written by default) that shows what the encoder\n"
+    "                 read, about 24 bytes per coefficient (an earlier dump is\n"
+    "                 left as it was)\n"
     "  -h, --help     print this help and exit\n"
     "  --version      print the version and exit\n";
 
 EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args) {
   EncodeCommandLine line;
   try {
-    OptionReader reader(args, 0, {"--kind"});
+    OptionReader reader(args, 0, {"--kind"}, {"--no-dump"});
     for (OptionReader::Item item; reader.Next(item);) {
       if (item.option.empty()) throw UsageProblem{"unexpected argument '" + item.value + "'"};
-      line.options.kind = KindValue(item.value);
+      if (item.option == "--no-dump") {
+        line.options.dump = false;
+      } else {
+        line.options.kind = KindValue(item.value);
+      }
     }
   } catch (const InfoAnswer& answer) {
     line.action = answer.request == InfoRequest::kHelp ? EncodeCommandLine::kHelp : EncodeCommandLine::kVersion;

@@ -22,7 +22,7 @@ struct EncodeCommandLine {
 EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args);
 
 // The one-line synopsis that follows a usage error, and the --help text.
-inline constexpr const char* kEncodeUsageLine = "usage: quarlo [--kind 0|1|6|7|8] [--help] [--version]";
+inline constexpr const char* kEncodeUsageLine = "usage: quarlo [--kind 0|1|6|7|8] [--no-dump] [--help] [--version]";
 extern const char* const kEncodeHelpText;
 
 }  // namespace quarlo
