@@ -1,6 +1,7 @@
 // One encoder run: run files in, outputs moved into place only on success.
 #include "app/RunEncoder.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,14 +37,15 @@ auto WithContext(const std::string& context, Step&& step) -> decltype(step()) {
   }
 }
 
-void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile& dump,
+// dump is null when the text dump is not wanted.
+void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile* dump,
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
   COutBitFile bits(stream.Path(), options.payloadLimit);
   CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
-  frame.DumpText(dump.Path(), false, false);
+  if (dump) frame.DumpText(dump->Path(), false, false);
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
   const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
@@ -52,8 +54,10 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   // Both targets are checked before either is replaced, so a failure here
   // leaves the earlier pair as it was.
   stream.CheckReplaceable();
-  dump.CheckReplaceable();
-  dump.Commit();
+  if (dump) {
+    dump->CheckReplaceable();
+    dump->Commit();
+  }
   stream.Commit();
   if (bits.Truncated()) {
     std::fflush(out);
@@ -67,11 +71,12 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
 void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std::FILE* in, std::FILE* out,
                           std::FILE* err) {
   CPendingFile stream(kStreamFile);
-  CPendingFile dump(kDumpFile);
+  std::optional<CPendingFile> dump;
+  if (options.dump) dump.emplace(kDumpFile);
   try {
-    EncodeFiles(p, options, stream, dump, in, out, err);
+    EncodeFiles(p, options, stream, dump ? &*dump : nullptr, in, out, err);
   } catch (const QuarloError& e) {
-    throw QuarloError(e.Kind(), stream.NameTarget(dump.NameTarget(e.what())));
+    throw QuarloError(e.Kind(), stream.NameTarget(dump ? dump->NameTarget(e.what()) : e.what()));
   }
 }
 

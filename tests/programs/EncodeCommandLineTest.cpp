@@ -46,7 +46,7 @@ TEST(EncodeCommandLineTest, NamesTheFirstBadArgument) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-k", "1"}, "unknown option '-k'"},
-      {{"-"}, "unknown option '-'"},
+      {{"-"}, "unexpected argument '-'"},
       {{"comp.dat"}, "unexpected argument 'comp.dat'"},
       {{"--kind", "1", "extra"}, "unexpected argument 'extra'"},
       {{"--kind"}, "option '--kind' needs a value"},
