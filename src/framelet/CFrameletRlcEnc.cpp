@@ -238,7 +238,7 @@ bool CFrameletRlcEnc::BlockPass(int T) {
     if (BudgetExhausted()) return true;
     if (CodeCoefficient(T, e) != 0) MarkSignificant(e);
   }
-  return !coefCoder->Flush();
+  return coefCoder->Flush();
 }
 
 // Bit T of each magnitude found before this plane; the magnitudes stay as
