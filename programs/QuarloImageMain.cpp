@@ -146,7 +146,7 @@ int Decode(const ImageCommandLine& line) {
   const std::string name = Named(line.input, "standard input");
   const ImageType type = OutputType(line.output);
   const std::vector<uint8_t> bytes = ReadWholeFile(line.input, "file");
-  const DecodedImage decoded = DecodeImage(bytes, {line.rate, line.force}, name);
+  const DecodedImage decoded = DecodeImage(bytes, {line.rate, line.force, line.reconstruction}, name);
   if (!decoded.warning.empty()) Say(name + ": " + decoded.warning);
   const Image& image = decoded.image;
   WriteOutput(line.output, [&](std::FILE* file, const std::string& target) {

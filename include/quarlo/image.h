@@ -51,6 +51,9 @@ struct ImageEncodeOptions {
 struct ImageDecodeOptions {
   ImageRate rate;      // decode the file as TrimImage would cut it to this size
   bool force = false;  // decode a damaged file (stream CRC wrong) anyway
+  // Kind 8: where a coefficient goes inside the interval its decisions
+  // leave, "fixed" (the default), "adaptive" or "middle"; empty for the default.
+  std::string reconstruction;
 };
 
 struct ImageInfo {

@@ -7,6 +7,7 @@
 #include "base/QuarloError.h"
 #include "container/QrlFile.h"
 #include "decoder/CImageDec.h"
+#include "decoder/Kind8Reconstruction.h"
 #include "decoder/StreamHeader.h"
 #include "format/CoderKind.h"
 #include "image/FileSizeLimit.h"
@@ -31,9 +32,18 @@ void CheckFrame(const StreamHeader& s, const PyramidGeometry& g, int kind, const
   }
 }
 
+Kind8Reconstruction ReconstructionOf(const std::string& rule) {
+  if (rule.empty()) return kDefaultKind8Reconstruction;
+  const std::optional<Kind8Reconstruction> parsed = ParseKind8Reconstruction(rule);
+  if (!parsed) {
+    throw QuarloError(ErrorKind::kUsage, "reconstruction '" + rule + "' is not one of fixed, adaptive, middle");
+  }
+  return *parsed;
+}
+
 // The pyramid the stream gives; all zero when it holds less than its header.
 std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const PyramidGeometry& g,
-                                 const std::string& name, std::string& note) {
+                                 Kind8Reconstruction rule, const std::string& name, std::string& note) {
   std::vector<float> pyramid(static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight), 0.0f);
   if (file.stream.size() < StreamHeaderBytes(file.header.kind)) return pyramid;
   ChunkPayload payload;
@@ -44,6 +54,7 @@ std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const Pyra
   payload.prefix = !whole;
   DecodeOptions options;
   options.budget = file.header.budget;
+  options.reconstruction = rule;
   const DecodeResult result = CImageDec(payload, name).Decode(options);
   CheckFrame(result.header, g, file.header.kind, name);
   note = result.note;
@@ -65,6 +76,7 @@ std::string Joined(const std::string& a, const std::string& b) { return a.empty(
 }  // namespace
 
 DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions& options, const std::string& name) {
+  const Kind8Reconstruction rule = ReconstructionOf(options.reconstruction);
   const QrlFileView view = ParseQrlFile(file, name);
   if (view.state == QrlFileView::State::kDamaged && !options.force) {
     throw QuarloError(ErrorKind::kBadInput, name + ": " + view.problem + " (force decodes it anyway)");
@@ -78,7 +90,7 @@ DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions
   DecodedImage decoded;
   std::string note;
   const std::vector<float> plane =
-      InversePyramid(DecodePyramid(limited, whole, g, name, note), g, static_cast<float>(h.levelShift));
+      InversePyramid(DecodePyramid(limited, whole, g, rule, name, note), g, static_cast<float>(h.levelShift));
   decoded.image = {h.width, h.height, h.bitDepth, ToSamples(plane, h.bitDepth)};
   decoded.info = InfoOf(view);
   decoded.fileBytesUsed = std::min<uint64_t>(view.fileSize, fileBytes.value_or(view.fileSize));

@@ -163,6 +163,24 @@ TEST(ImageApi, EveryCoderKindRoundTrips) {
   }
 }
 
+// Kind 8's reconstruction rule moves decoded values, never the stream's use.
+TEST(ImageApi, TheReconstructionRuleReachesKind8) {
+  const std::vector<uint8_t> file = EncodeImage(MakeTestImage(300, 201, 8, 6), Encoding(ImageRate::Bpp(0.5), 8));
+  ImageDecodeOptions middle;
+  middle.reconstruction = "middle";
+  const DecodedImage fixed = DecodeImage(file);
+  EXPECT_EQ(DecodeImage(file, Decoding({})).image.samples, fixed.image.samples);
+  EXPECT_NE(DecodeImage(file, middle).image.samples, fixed.image.samples);
+  middle.reconstruction = "mean";
+  try {
+    DecodeImage(file, middle);
+    ADD_FAILURE() << "an unknown rule was taken";
+  } catch (const QuarloError& e) {
+    EXPECT_STREQ(e.what(), "reconstruction 'mean' is not one of fixed, adaptive, middle");
+    EXPECT_EQ(e.Kind(), ErrorKind::kUsage);
+  }
+}
+
 TEST(ImageApi, BadImagesAndOptionsAreRefused) {
   Image image = MakeTestImage(4, 4, 8);
   const auto refused = [](const Image& i, const ImageEncodeOptions& o, const std::string& message) {
