@@ -104,8 +104,7 @@ void CheckComplete(const ImageCommandLine& line, const std::string& verb) {
 }  // namespace
 
 ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args) {
-  ImageCommandLine line;
-  try {
+  return ReadCommandLine<ImageCommandLine>([&](ImageCommandLine& line) {
     if (args.empty()) throw UsageProblem{"no command given (encode, decode, trim or info)"};
     AnswerInfoRequest(args[0]);
     if (!ParseVerb(args[0], line.verb)) throw UsageProblem{"unknown command '" + args[0] + "'"};
@@ -120,13 +119,7 @@ ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args) {
       }
     }
     CheckComplete(line, args[0]);
-  } catch (const InfoAnswer& answer) {
-    line.action = answer.request == InfoRequest::kHelp ? ImageCommandLine::kHelp : ImageCommandLine::kVersion;
-  } catch (const UsageProblem& problem) {
-    line.action = ImageCommandLine::kUsageError;
-    line.error = problem.message;
-  }
-  return line;
+  });
 }
 
 }  // namespace quarlo

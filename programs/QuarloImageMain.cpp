@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -201,17 +202,6 @@ int Run(const ImageCommandLine& line) {
 int main(int argc, char** argv) {
   const ImageCommandLine line =
       ParseImageCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case ImageCommandLine::kHelp:
-      std::fputs(kImageHelpText, stdout);
-      return kExitSuccess;
-    case ImageCommandLine::kVersion:
-      std::printf("quarlo-image %s\n", QUARLO_VERSION);
-      return kExitSuccess;
-    case ImageCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case ImageCommandLine::kRun:
-      break;
-  }
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kImageHelpText, QUARLO_VERSION)) return *answer;
   return RunAndReport(kExits, [&] { return Run(line); });
 }
