@@ -20,10 +20,10 @@ struct ImageCommandLine {
   ImageRate rate;
   std::optional<int> kind;
   std::optional<int> levels;
-  std::string reference;  // decode: the image to give the PSNR against
-  bool force = false;     // decode: a damaged file too
+  std::string reference;       // decode: the image to give the PSNR against
+  bool force = false;          // decode: a damaged file too
   std::string reconstruction;  // decode: kind 8's reconstruction rule; empty for its default
-  std::string error;      // for kUsageError: what was wrong, without the usage
+  std::string error;           // for kUsageError: what was wrong, without the usage
 };
 
 // Arguments after the program name, in the convention of OptionReader: the

@@ -71,7 +71,7 @@ struct ImageInfo {
   uint64_t streamBytes = 0;  // bytes of the coded stream the file holds
   bool trimmed = false;      // the stream is a prefix made by TrimImage
   State state = State::kWhole;
-  std::string problem;       // empty when whole: "cut at N of M bytes", or why damaged
+  std::string problem;  // empty when whole: "cut at N of M bytes", or why damaged
 };
 
 struct DecodedImage {

@@ -25,10 +25,11 @@ size_t StreamHeaderBytes(int kind) { return HasLayerFields(kind) ? 11 : 10; }
 void CheckFrame(const StreamHeader& s, const PyramidGeometry& g, int kind, const std::string& name) {
   if (s.width != g.paddedWidth || s.height != g.paddedHeight || s.levels != g.levels || s.kind != kind) {
     throw QuarloError(ErrorKind::kBadInput, name + ": damaged: the stream codes a " + std::to_string(s.width) + " x " +
-                      std::to_string(s.height) + " frame of " + std::to_string(s.levels) + " levels with kind " +
-                      std::to_string(s.kind) + ", the header says " + std::to_string(g.paddedWidth) + " x " +
-                      std::to_string(g.paddedHeight) + ", " + std::to_string(g.levels) + " levels, kind " +
-                      std::to_string(kind));
+                                                std::to_string(s.height) + " frame of " + std::to_string(s.levels) +
+                                                " levels with kind " + std::to_string(s.kind) + ", the header says " +
+                                                std::to_string(g.paddedWidth) + " x " + std::to_string(g.paddedHeight) +
+                                                ", " + std::to_string(g.levels) + " levels, kind " +
+                                                std::to_string(kind));
   }
 }
 

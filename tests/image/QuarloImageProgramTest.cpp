@@ -112,7 +112,8 @@ TEST(QuarloImageProgram, AFlippedBitIsReportedAndForceDecodesAnyway) {
   dir.Write("bad.qrl", file);
   const ProgramRun refused = Image(dir, "decode bad.qrl -o bad.png");
   EXPECT_EQ(refused.status, 3);
-  EXPECT_EQ(refused.err, "quarlo-image: bad.qrl: damaged: the stream's CRC-32 does not match (force decodes it anyway)\n");
+  EXPECT_EQ(refused.err,
+            "quarlo-image: bad.qrl: damaged: the stream's CRC-32 does not match (force decodes it anyway)\n");
   EXPECT_FALSE(dir.Exists("bad.png"));
   const ProgramRun forced = Image(dir, "decode bad.qrl -o bad.png --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
@@ -152,8 +153,9 @@ TEST(QuarloImageProgram, DashIsStandardInputAndOutput) {
   const ProgramRun encoded = Image(dir, "encode - -o - --bpp 3", dir.Read("in.pgm"));
   ASSERT_EQ(encoded.status, 0) << encoded.err;
   EXPECT_EQ(encoded.out, dir.Read("in.qrl"));
-  EXPECT_EQ(encoded.err, "quarlo-image: standard input: 30 x 20 is too small for 5 levels: 4 levels\n"
-                         "quarlo-image: standard output: 30 x 20, 8 bits, 4 levels, kind 8: 223 bytes, 2.9733 bpp\n");
+  EXPECT_EQ(encoded.err,
+            "quarlo-image: standard input: 30 x 20 is too small for 5 levels: 4 levels\n"
+            "quarlo-image: standard output: 30 x 20, 8 bits, 4 levels, kind 8: 223 bytes, 2.9733 bpp\n");
   ASSERT_EQ(Image(dir, "decode in.qrl -o out.png").status, 0);
   const ProgramRun decoded = Image(dir, "decode - -o -", dir.Read("in.qrl"));
   ASSERT_EQ(decoded.status, 0) << decoded.err;
@@ -168,11 +170,13 @@ TEST(QuarloImageProgram, ColourAndAlphaAreDroppedWithOneLine) {
   const std::string sample = std::string(QUARLO_TEST_DATA) + "/../../examples/astronaut.png";
   const ProgramRun r = Image(dir, "encode " + sample + " -o a.qrl --bytes 2000");
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "quarlo-image: " + sample + ": colour dropped: coding the luma\n"
-                   "quarlo-image: a.qrl: 512 x 512, 8 bits, 5 levels, kind 8: 1998 bytes, 0.0610 bpp\n");
+  EXPECT_EQ(r.err, "quarlo-image: " + sample +
+                       ": colour dropped: coding the luma\n"
+                       "quarlo-image: a.qrl: 512 x 512, 8 bits, 5 levels, kind 8: 1998 bytes, 0.0610 bpp\n");
   const ProgramRun back = Image(dir, "decode a.qrl -o a.pgm --reference " + sample);
   ASSERT_EQ(back.status, 0);
-  EXPECT_EQ(back.err.rfind("quarlo-image: a.pgm: 512 x 512, 8 bits, from 1998 of 1998 bytes, 0.0610 bpp, PSNR 2", 0), 0u)
+  EXPECT_EQ(back.err.rfind("quarlo-image: a.pgm: 512 x 512, 8 bits, from 1998 of 1998 bytes, 0.0610 bpp, PSNR 2", 0),
+            0u)
       << back.err;
 }
 
