@@ -30,6 +30,10 @@ class CKind8Dec::Side final {
     return bit;
   }
   uint32_t FoundMagnitude(int, int, int tLog2) const { return uint32_t{1} << tLog2; }
+  // The decoder reads nothing that is not in the traversal's own state.
+  void PrefetchPoint(int, int) const {}
+  void PrefetchSet(const Kind8Set&) const {}
+  void PrefetchRefinement(const Kind8Sig&) const {}
 };
 
 CKind8Dec::CKind8Dec(const StreamHeader& header)

@@ -11,6 +11,10 @@
 //   int Refinement(CBinaryModel&, Kind8Sig&, tLog2) bit tLog2 of M
 //   uint32_t FoundMagnitude(x, y, tLog2)            the Kind8Sig magnitude of a new entry
 //
+// and, to start the memory loads of the decisions a few entries ahead,
+// PrefetchPoint(x, y), PrefetchSet(const Kind8Set&) and
+// PrefetchRefinement(const Kind8Sig&).
+//
 // Planes run from T0 = 2^exponent down to 1. In each: the LIP pass
 // (significance, and the sign when significant), the LIS pass (set tests; a
 // significant type-A set codes each offspring's significance and sign, then
@@ -82,14 +86,22 @@ class TKind8Coder final {
 
   static uint16_t U16(int v) { return static_cast<uint16_t>(v); }
 
+  // Look-ahead of the list walks, in entries: far enough for a load from
+  // memory to arrive before the walk gets there.
+  static constexpr size_t kAhead = 24;
+
   bool LipPass() {
+    const auto ahead = [this](const Kind8Point& p) {
+      state.Prefetch(p.x, p.y);
+      side.PrefetchPoint(p.x, p.y);
+    };
     return lip.Filter([this](Kind8Point& p) {
       if (side.Stop()) return TKind8List<Kind8Point>::kStop;
       if (side.Significance(models.lip[state.LipContext(p.x, p.y)], p.x, p.y, tLog2) == 0) {
         return TKind8List<Kind8Point>::kKeep;
       }
       return Found(p.x, p.y) ? TKind8List<Kind8Point>::kStop : TKind8List<Kind8Point>::kDrop;
-    });
+    }, ahead, kAhead);
   }
 
   // A coefficient just coded significant: its sign, under a test of its
@@ -103,6 +115,14 @@ class TKind8Coder final {
   }
 
   bool LisPass() {
+    const auto ahead = [this](const Kind8Set& e) {
+      state.Prefetch(e.x, e.y);
+      side.PrefetchSet(e);
+      if (geometry.HasOffspring(e.x, e.y)) {
+        state.Prefetch(2 * e.x, 2 * e.y);
+        side.PrefetchPoint(2 * e.x, 2 * e.y);
+      }
+    };
     return lis.Filter([this](Kind8Set& e) {
       if (side.Stop()) return TKind8List<Kind8Set>::kStop;
       const bool fresh = e.plane == plane;
@@ -123,7 +143,7 @@ class TKind8Coder final {
         lis.Append({U16(2 * e.x + (k & 1)), U16(2 * e.y + (k >> 1)), 0, static_cast<uint8_t>(plane)});
       }
       return TKind8List<Kind8Set>::kDrop;
-    });
+    }, ahead, kAhead);
   }
 
   // The offspring of a significant type-A set, in the order (0,0), (1,0),
@@ -147,6 +167,10 @@ class TKind8Coder final {
 
   bool RefinePass() {
     for (; refined < refineCount; ++refined) {
+      if (refined + kAhead < refineCount) {
+        state.Prefetch(lsp[refined + kAhead].x, lsp[refined + kAhead].y);
+        side.PrefetchRefinement(lsp[refined + kAhead]);
+      }
       if (side.Stop()) return true;
       Kind8Sig& s = lsp[refined];
       side.Refinement(models.refine[state.RefineContext(s.x, s.y)], s, tLog2);
