@@ -23,17 +23,15 @@ levels=5
 rate=1
 runs=5
 
+# Each option sets the variable of its name.
 while (($#)); do
   case $1 in
-    --bin) bin=$(realpath "$2"); shift 2 ;;
-    --work) work=$(realpath -m "$2"); shift 2 ;;
-    --size) size=$2; shift 2 ;;
-    --levels) levels=$2; shift 2 ;;
-    --rate) rate=$2; shift 2 ;;
-    --runs) runs=$2; shift 2 ;;
+    --bin | --work | --size | --levels | --rate | --runs) printf -v "${1#--}" '%s' "$2"; shift 2 ;;
     *) sed -n '4,5p' "$0" | sed 's/^# *//' >&2; exit 2 ;;
   esac
 done
+bin=$(realpath "$bin")
+work=$(realpath -m "$work")
 for tool in quarlo quarlo-decode quarlo-dwt quarlo-tile; do
   [[ -x $bin/$tool ]] || { echo "kind8_speed: $bin/$tool is missing" >&2; exit 1; }
 done
