@@ -20,11 +20,16 @@ class CKind8Dec::Side final {
   CDecodeLimit* limit = nullptr;
 
   bool Stop() { return limit->Stop(); }
-  int Significance(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int Sign(CBinaryModel& m, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int SetA(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int SetB(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int Refinement(CBinaryModel& m, Kind8Sig& s, int tLog2) {
+  template <class Model>
+  int Significance(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int Sign(Model& m, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int SetA(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int SetB(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int Refinement(Model& m, Kind8Sig& s, int tLog2) {
     const int bit = DecodeKind8Decision(*decoder, m);
     if (bit != 0) s.magnitude += uint32_t{1} << tLog2;
     return bit;
