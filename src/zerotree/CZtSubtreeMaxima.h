@@ -62,6 +62,15 @@ class CZtSubtreeMaxima final {
     if (l >= static_cast<int>(belowOffspring.size())) return false;
     return belowOffspring[static_cast<size_t>(l)][Index(l, col, row)] >= width;
   }
+  // The widths the two tests compare (0 where a set is empty).
+  uint8_t DescendantsWidth(int col, int row, int l) const {
+    const uint8_t* const w = DescendantsEntry(col, row, l);
+    return w != nullptr ? *w : uint8_t{0};
+  }
+  uint8_t GrandDescendantsWidth(int col, int row, int l) const {
+    const uint8_t* const w = GrandDescendantsEntry(col, row, l);
+    return w != nullptr ? *w : uint8_t{0};
+  }
   // Where the two tests read (null where they read nothing), for prefetches.
   const uint8_t* DescendantsEntry(int col, int row, int l) const {
     return l < static_cast<int>(below.size()) ? &below[static_cast<size_t>(l)][Index(l, col, row)] : nullptr;
