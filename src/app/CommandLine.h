@@ -19,7 +19,8 @@ struct CommandLine {
 
 // Arguments after the program name, read left to right: --help or --version
 // ends the reading at once, the first bad argument makes a usage error.
-// --kind takes its value as the next argument or after '='.
+// --kind takes its value as the next argument or after '='; --no-dump
+// turns the dump off.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The one-line synopsis that follows a usage error, and the --help text.

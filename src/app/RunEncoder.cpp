@@ -1,6 +1,7 @@
 // One encoder run: run files in, outputs moved into place only on success.
 #include "app/RunEncoder.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,7 +44,8 @@ auto Guarded(int status, Step&& step, const std::string& context = "") -> declty
   }
 }
 
-void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile& dump,
+// dump is null when the run writes no dump.
+void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile* dump,
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
   COutBitFile bits = Guarded(kExitOutputFailed, [&] { return COutBitFile(stream.Path(), options.payloadLimit); });
@@ -53,7 +55,7 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   Guarded(kExitBadInput, [&] { frame.LoadCoefficients(kInputFile); });
   Guarded(
       kExitBadInput, [&] { frame.CheckCoefficients(); }, std::string(kInputFile) + ": ");
-  Guarded(kExitOutputFailed, [&] { frame.DumpText(dump.Path(), false, false); });
+  if (dump != nullptr) Guarded(kExitOutputFailed, [&] { frame.DumpText(dump->Path(), false, false); });
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
   const QualityLayers layers =
@@ -66,8 +68,10 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
     // Both targets are checked before either is replaced, so a failure here
     // leaves the earlier pair as it was.
     stream.CheckReplaceable();
-    dump.CheckReplaceable();
-    dump.Commit();
+    if (dump != nullptr) {
+      dump->CheckReplaceable();
+      dump->Commit();
+    }
     stream.Commit();
   });
   if (bits.Truncated()) {
@@ -82,11 +86,12 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
 void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std::FILE* in, std::FILE* out,
                           std::FILE* err) {
   CPendingFile stream = Guarded(kExitOutputFailed, [] { return CPendingFile(kStreamFile); });
-  CPendingFile dump = Guarded(kExitOutputFailed, [] { return CPendingFile(kDumpFile); });
+  std::optional<CPendingFile> dump;
+  if (options.writeDump) Guarded(kExitOutputFailed, [&] { dump.emplace(kDumpFile); });
   try {
-    EncodeFiles(p, options, stream, dump, in, out, err);
+    EncodeFiles(p, options, stream, dump ? &*dump : nullptr, in, out, err);
   } catch (RunFailure& failure) {
-    failure.message = stream.NameTarget(dump.NameTarget(failure.message));
+    failure.message = stream.NameTarget(dump ? dump->NameTarget(failure.message) : failure.message);
     throw;
   }
 }

@@ -1,5 +1,5 @@
 // One run of the encoder over the fixed files of the working folder:
-// param.asc and inp.dat in, comp.dat and _temp.in.txt out.
+// param.asc and inp.dat in, comp.dat and (unless left out) _temp.in.txt out.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@ namespace quarlo {
 
 struct RunOptions {
   int kind = 1;  // coefficient coder of the header's kind field
+  bool writeDump = true;  // _temp.in.txt; --no-dump leaves it out
   // Where comp.dat's payload is cut; smaller than the format's limit only in tests.
   uint32_t payloadLimit = COutBitBuffer::kChunkLimit;
 };
@@ -19,7 +20,7 @@ struct RunOptions {
 // coders' questions on out and reads the answers from in, and writes the
 // outputs under temporary names that replace comp.dat and _temp.in.txt only
 // when everything succeeded. Every failure is one line on err; the result is
-// an ExitStatus. Allocation failure leaves as std::bad_alloc, after the
+// an ExitStatus. Without the dump, an earlier _temp.in.txt is left as it was. Allocation failure leaves as std::bad_alloc, after the
 // temporaries are removed.
 int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
 

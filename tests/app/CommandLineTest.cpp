@@ -15,6 +15,7 @@ TEST(CommandLineTest, ReadsActionsAndKinds) {
     std::vector<std::string> args;
     CommandLine::Action action;
     int kind;
+    bool writeDump = true;
   };
   const Case cases[] = {
       {{}, CommandLine::kRun, 1},
@@ -28,12 +29,16 @@ TEST(CommandLineTest, ReadsActionsAndKinds) {
       // Help and version answer at once, whatever follows them.
       {{"--kind", "7", "--help", "--bogus"}, CommandLine::kHelp, 7},
       {{"--version", "stray"}, CommandLine::kVersion, 1},
+      {{"--no-dump"}, CommandLine::kRun, 1, false},
+      {{"--kind", "0", "--no-dump"}, CommandLine::kRun, 0, false},
+      {{"--no-dump", "--kind=6", "--no-dump"}, CommandLine::kRun, 6, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     const CommandLine line = ParseCommandLine(c.args);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.options.kind, c.kind);
+    EXPECT_EQ(line.options.writeDump, c.writeDump);
     EXPECT_EQ(line.error, "");
   }
 }
@@ -59,6 +64,7 @@ TEST(CommandLineTest, NamesTheFirstBadArgument) {
       {{"--kind", "x"}, "coder kind 'x' is not one of 0, 1, 6, 7"},
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"--KIND", "1"}, "unknown option '--KIND'"},
+      {{"--no-dump=1"}, "unknown option '--no-dump=1'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -289,6 +289,28 @@ TEST(QuarloProgramTest, EquivalentRunsWriteTheSameFiles) {
   }
 }
 
+// Without the dump: the same stream and output, no new dump, the earlier one
+// untouched and no temporary left behind.
+TEST(QuarloProgramTest, NoDumpWritesTheSameStreamAndLeavesTheDumpAlone) {
+  const std::vector<uint8_t> frame = CoefficientBytes(512, 512, 5);
+  for (const char* kind : {"1", "0"}) {
+    SCOPED_TRACE(kind);
+    const ScratchFolder with;
+    const ScratchFolder without;
+    Files("512 512 4 20000", frame)(with);
+    Files("512 512 4 20000", frame)(without);
+    without.Write("_temp.in.txt", "earlier dump");
+    const ProgramRun runWith = RunQuarlo(with, {"--kind", kind});
+    const ProgramRun runWithout = RunQuarlo(without, {"--no-dump", "--kind", kind});
+    EXPECT_EQ(runWithout.status, 0);
+    EXPECT_EQ(runWithout.err, "");
+    EXPECT_EQ(runWithout.out, runWith.out);
+    EXPECT_EQ(without.Read("comp.dat"), with.Read("comp.dat"));
+    EXPECT_EQ(without.Read("_temp.in.txt"), "earlier dump");
+    EXPECT_EQ(without.Entries().size(), 4u) << "param.asc, inp.dat, comp.dat, the earlier dump and nothing else";
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else
