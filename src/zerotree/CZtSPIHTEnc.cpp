@@ -1,6 +1,7 @@
 // The SPIHT coder's intake, pass loop, sorting pass and refinement pass.
 #include "zerotree/CZtSPIHTEnc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -24,51 +25,35 @@ void Prefetch(const void* p) {
 CZtSPIHTEnc::CZtSPIHTEnc(int width, int height, int levels)
     : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()), maxima(pyramid) {}
 
-// The same cells as CZeroTree::LoadFrame fills, each as its class; the
-// cleared quadrants keep the class 0 of their zero value. The classes serve
-// only to build the maxima and go with this call.
+// The maxima come from the frame's values in one sweep down the levels, row
+// by row; the pyramid's cells stay untouched. The frame's geometry gives
+// every cell four offspring.
 void CZtSPIHTEnc::LoadFrame(const CFrameDWT& frame) {
   TakeGeometryAndThreshold(frame);
   source = &frame;
-  struct FreeClasses {
-    void operator()(uint8_t* p) const { std::free(p); }
+  maxima.BuildFromRows(*this, [this](int l, int row, uint8_t* out) { WidthRow(l, row, out); });
+}
+
+void CZtSPIHTEnc::WidthRow(int l, int row, uint8_t* out) const {
+  const auto widths = [](const float* values, size_t n, uint8_t* to) {
+    for (size_t k = 0; k < n; ++k) to[k] = RoundedWidthFast(values[k]);
   };
-  std::vector<std::unique_ptr<uint8_t[], FreeClasses>> classes;
-  for (int l = 0; l < pyramid.levelCount; ++l) {
-    const size_t n = static_cast<size_t>(pyramid.Level(l).width) * pyramid.Level(l).height;
-    classes.emplace_back(static_cast<uint8_t*>(std::calloc(n, 1)));
-    if (!classes.back()) throw std::bad_alloc();
-  }
   const int L = pyramid.levelCount - 1;
-  for (int t = 0; t < L; ++t) {
-    const CDWTLevel& band = *frame.levels[t];
-    const size_t w = band.width;
-    const size_t stride = 2 * w;
-    uint8_t* const out = classes[static_cast<size_t>(L - t)].get();
-    for (uint32_t j = 0; j < band.height; ++j) {
-      const float* topRight = band.bands[1]->Row(j);
-      const float* bottomLeft = band.bands[2]->Row(j);
-      const float* bottomRight = band.bands[3]->Row(j);
-      uint8_t* const upper = out + j * stride;
-      uint8_t* const lower = out + (j + band.height) * stride;
-      for (size_t k = 0; k < w; ++k) {
-        upper[w + k] = CellClass(topRight[k]);
-        lower[k] = CellClass(bottomLeft[k]);
-        lower[w + k] = CellClass(bottomRight[k]);
-      }
-    }
+  if (l == 0) {
+    widths(source->levels[L - 1]->bands[0]->Row(static_cast<uint32_t>(row)), pyramid.Level(0).width, out);
+    return;
   }
-  const BandMatrix& approximation = *frame.levels[L - 1]->bands[0];
-  uint8_t* const root = classes[0].get();
-  const size_t rootWidth = pyramid.Level(0).width;
-  for (uint32_t j = 0; j < pyramid.Level(0).height; ++j) {
-    const float* row = approximation.Row(j);
-    for (size_t k = 0; k < rootWidth; ++k) root[j * rootWidth + k] = CellClass(row[k]);
+  // The row crosses the top-left quadrant (cleared) and band 1, or bands 2 and 3.
+  const CDWTLevel& band = *source->levels[L - l];
+  const size_t w = band.width;
+  const auto r = static_cast<uint32_t>(row);
+  if (r < band.height) {
+    std::fill_n(out, w, uint8_t{0});
+    widths(band.bands[1]->Row(r), w, out + w);
+  } else {
+    widths(band.bands[2]->Row(r - band.height), w, out);
+    widths(band.bands[3]->Row(r - band.height), w, out + w);
   }
-  maxima.BuildFrom(*this, [&](int l, int col, int row) {
-    const size_t index = static_cast<size_t>(row) * pyramid.Level(l).width + static_cast<size_t>(col);
-    return static_cast<uint8_t>(classes[static_cast<size_t>(l)][index] & kWidthBits);
-  });
 }
 
 // Mirror: the kind-1 coefficient decoder builds the same initial lists and

@@ -29,9 +29,8 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
  public:
   CZtSPIHTEnc(int width, int height, int levels);
 
-  // Takes the frame: its subtree maxima, from one byte per pyramid cell
-  // with the bit width of the rounded magnitude, which live only while they
-  // are built; the pyramid itself stays empty (its pages are never touched).
+  // Takes the frame: the subtree maxima of its rounded magnitudes' bit
+  // widths; the pyramid itself stays empty (its pages are never touched).
   // The frame is read again for the values of the offspring of each set that
   // splits, so it must outlive Encode.
   void LoadFrame(const CFrameDWT& frame) override;
@@ -70,6 +69,10 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   static bool Reaches(float v, double reach) { return std::fabs(static_cast<double>(v)) >= reach; }
 
  private:
+  // The rounded magnitudes' bit widths of one whole row of level l, from the
+  // loaded frame (0 in the cleared quadrant).
+  void WidthRow(int l, int row, uint8_t* out) const;
+
   // One bit plane's sorting pass at T (bit width tWidth).
   struct Plane {
     double reach;  // T - 1/2

@@ -4,6 +4,7 @@
 // every threshold.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -28,6 +29,13 @@ class CZtSubtreeMaxima final {
   // magnitude (0 for a magnitude below one half), finest level first.
   template <class WidthAt>
   void BuildFrom(const CZeroTree& tree, WidthAt&& widthAt);
+
+  // The same for a pyramid whose every cell above the finest level has
+  // exactly four offspring (a 2 x 2 block), level by level and row by row:
+  // widthRow(l, row, out) writes the widths of one whole row of level l.
+  // BuildFrom is its reference.
+  template <class WidthRow>
+  void BuildFromRows(const CZeroTree& tree, WidthRow&& widthRow);
 
   // The bit width of the rounded magnitude of v. LoadFrame keeps magnitudes
   // below 2^31, so it fits; NaN, never significant, counts as 0.
@@ -120,6 +128,41 @@ void CZtSubtreeMaxima::BuildFrom(const CZeroTree& tree, WidthAt&& widthAt) {
         }
         all[Index(l, col, row)] = a;
         if (grand != nullptr) grand[Index(l, col, row)] = g;
+      }
+    }
+  }
+}
+
+template <class WidthRow>
+void CZtSubtreeMaxima::BuildFromRows(const CZeroTree& tree, WidthRow&& widthRow) {
+  const int finest = tree.pyramid.Finest();
+  std::vector<uint8_t> upper;
+  std::vector<uint8_t> lower;
+  for (int l = finest - 1; l >= 0; --l) {
+    const CZtLevel& level = tree.pyramid.Level(l);
+    const size_t cols = static_cast<size_t>(level.Cols());
+    const size_t childCols = tree.pyramid.Level(l + 1).width;
+    assert(childCols == 2 * cols && tree.pyramid.Level(l + 1).height == 2 * level.height);
+    upper.resize(childCols);
+    lower.resize(childCols);
+    const bool finerHasOffspring = l + 1 < finest;
+    for (int row = 0; row < level.Rows(); ++row) {
+      widthRow(l + 1, 2 * row, upper.data());
+      widthRow(l + 1, 2 * row + 1, lower.data());
+      uint8_t* const all = below[static_cast<size_t>(l)].get() + Index(l, 0, row);
+      if (!finerHasOffspring) {
+        for (size_t c = 0; c < cols; ++c) {
+          all[c] = std::max({upper[2 * c], upper[2 * c + 1], lower[2 * c], lower[2 * c + 1]});
+        }
+        continue;
+      }
+      const uint8_t* const up = below[static_cast<size_t>(l + 1)].get() + Index(l + 1, 0, 2 * row);
+      const uint8_t* const down = up + childCols;
+      uint8_t* const grand = belowOffspring[static_cast<size_t>(l)].get() + Index(l, 0, row);
+      for (size_t c = 0; c < cols; ++c) {
+        const uint8_t g = std::max({up[2 * c], up[2 * c + 1], down[2 * c], down[2 * c + 1]});
+        grand[c] = g;
+        all[c] = std::max({g, upper[2 * c], upper[2 * c + 1], lower[2 * c], lower[2 * c + 1]});
       }
     }
   }
