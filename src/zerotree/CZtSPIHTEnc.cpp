@@ -71,7 +71,7 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   // Every level-0 coefficient starts in both lists, in quad-split order.
   const CZtLevel& root = pyramid.Level(0);
   QuadScan(0, 0, root.Cols() - 1, root.Rows() - 1, [this](int col, int row) {
-    lis.Append({col, row, 0, ZtSetEntry::kTypeA, maxima.DescendantsWidth(col, row, 0)});
+    lis.Append(TypeASet(col, row, 0));
     lip.Append({*FrameCell(*source, 0, col, row), col, row, 0});
     return false;
   });
@@ -137,7 +137,7 @@ bool CZtSPIHTEnc::SplitTypeA(const Plane& plane, int32_t budget, CBasicEncoder& 
     }
   }
   if (e.level + 2 < pyramid.levelCount) {
-    lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB, maxima.GrandDescendantsWidth(e.col, e.row, e.level)});
+    lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB, e.grand});
   }
   return false;
 }
@@ -148,7 +148,7 @@ void CZtSPIHTEnc::SplitTypeB(const ZtSetWidth& e) {
     const int col = 2 * e.col + ZtOffspring::kDx[k];
     const int row = 2 * e.row + ZtOffspring::kDy[k];
     if (InClearedQuadrant(e.level, col, row)) continue;
-    lis.Append({col, row, child, ZtSetEntry::kTypeA, maxima.DescendantsWidth(col, row, child)});
+    lis.Append(TypeASet(col, row, child));
   }
 }
 
@@ -167,9 +167,8 @@ void CZtSPIHTEnc::PrefetchSplit(uint8_t tWidth, const ZtSetWidth& e) const {
   if (e.width < tWidth) return;
   if (e.type == ZtSetEntry::kTypeA) {
     for (int dy = 0; dy < 2; ++dy) Prefetch(OffspringRow(e, dy));
-    Prefetch(maxima.GrandDescendantsEntry(e.col, e.row, e.level));
   } else {
-    for (int dy = 0; dy < 2; ++dy) Prefetch(maxima.DescendantsEntry(2 * e.col, 2 * e.row + dy, e.level + 1));
+    for (int dy = 0; dy < 2; ++dy) Prefetch(maxima.PairEntry(2 * e.col, 2 * e.row + dy, e.level + 1));
   }
 }
 

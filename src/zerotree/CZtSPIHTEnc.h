@@ -91,6 +91,11 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   const float* OffspringRow(const ZtSetEntry& e, int dy) const {
     return FrameCell(*source, e.level + 1, 2 * e.col, 2 * e.row + dy);
   }
+  // The type-A set of (col, row) of level l with both its widths.
+  ZtSetWidth TypeASet(int col, int row, int l) const {
+    return {col, row, l, ZtSetEntry::kTypeA, maxima.DescendantsWidth(col, row, l),
+            maxima.GrandDescendantsWidth(col, row, l)};
+  }
   // Starts the loads that a set a few steps ahead will need when it splits.
   void PrefetchSplit(uint8_t tWidth, const ZtSetWidth& e) const;
 

@@ -71,13 +71,15 @@ struct ZtValuePoint {
 static_assert(sizeof(ZtValuePoint) == 8);
 
 // An encoder's LIS entry: the set and the bit width of the largest rounded
-// magnitude it holds, so that its test reads nothing else.
+// magnitude it holds, so that its test reads nothing else; a type-A set also
+// carries that width for the type-B set that follows it.
 struct ZtSetWidth : ZtSetEntry {
   ZtSetWidth() = default;
-  ZtSetWidth(int colIn, int rowIn, int levelIn, int32_t typeIn, uint8_t widthIn)
-      : ZtSetEntry(colIn, rowIn, levelIn, typeIn), width(widthIn) {}
+  ZtSetWidth(int colIn, int rowIn, int levelIn, int32_t typeIn, uint8_t widthIn, uint8_t grandIn = 0)
+      : ZtSetEntry(colIn, rowIn, levelIn, typeIn), width(widthIn), grand(grandIn) {}
 
   uint8_t width;
+  uint8_t grand;
 };
 static_assert(sizeof(ZtSetWidth) == 8);
 
