@@ -9,6 +9,7 @@
 
 #include "base/QuarloError.h"
 #include "frame/DumpFormatter.h"
+#include "frame/FrameletOrder.h"
 #include "frame/LevelGeometry.h"
 #include "frame/QuadScan.h"
 #include "frame/TextFileWriter.h"
@@ -122,26 +123,10 @@ const std::vector<FrameletOrderEntry>& CFrameDWT::OrderList() const {
 }
 
 void CFrameDWT::BuildOrderList() const {
-  size_t total = 0;
-  for (unsigned i = 0; i < levelCount; ++i) total += 3 * levels[i]->bands[1]->ElementCount();
-  total += levels[levelCount - 1]->bands[0]->ElementCount();
-  orderList.reserve(total);
+  orderList.reserve(FrameletOrderCount(*this));
   uint32_t order = 0;
-  const auto scanBand = [&](unsigned level, int band) {
-    const CDWTLevel& lv = *levels[level];
-    QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1,
-             [&](int col, int row) {
-               const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row),
-                                     static_cast<int16_t>(level), static_cast<int16_t>(band)};
-               orderList.push_back(FrameletOrderEntry{pos, ++order});
-               return false;
-             });
-  };
-  scanBand(levelCount - 1, 0);
-  for (unsigned level = levelCount; level-- > 0;) {
-    for (int band = 1; band < 4; ++band) scanBand(level, band);
-  }
-  assert(orderList.size() == total);
+  ForEachInFrameletOrder(*this, [&](const FrameletPos& pos) { orderList.push_back(FrameletOrderEntry{pos, ++order}); });
+  assert(orderList.size() == FrameletOrderCount(*this));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
 #include "base/RoundedMagnitude.h"
+#include "frame/FrameletOrder.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
@@ -71,6 +72,12 @@ uint32_t CFrameletRlcEnc::SlotInBand(int band, uint32_t bandWidth, int x, int y)
   return static_cast<uint32_t>(y) / blockHeight * (bandWidth / blockWidth + 1) + static_cast<uint32_t>(x) / blockWidth;
 }
 
+CFrameletRlcEnc::BandSlots CFrameletRlcEnc::SlotsOf(const CFrameDWT& frame, int level, int band) {
+  const uint8_t rowShift = band == 1 || band == 2 ? 4 : 3;
+  const uint8_t colShift = band == 3 ? 4 : 3;
+  return {BandSlotBase(frame, level, band), (frame.levels[level]->width >> colShift) + 1, rowShift, colShift};
+}
+
 uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& pos) {
   return BandSlotBase(frame, pos.level, pos.band) + SlotInBand(pos.band, frame.levels[pos.level]->width, pos.x, pos.y);
 }
@@ -125,7 +132,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   for (int layer = 0; layer < layerCount; ++layer) {
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0) std::fprintf(console, "\nLast T=%d\n", T);
-    T = LayerThreshold(layer, WindowMaximum(frameIn, window));
+    T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
     refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), 4);
     BuildScanList();
     flags.Reset();
@@ -169,19 +176,21 @@ int CFrameletRlcEnc::CodeLayer(int layer, int T) {
 // It depends only on the frame's geometry, so one build serves every layer.
 void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
-    scanList.reserve(frame->OrderList().size());
+    scanList.reserve(FrameletOrderCount(*frame));
     const int coarsest = static_cast<int>(frame->levelCount) - 1;
+    bandSlots.clear();
+    for (int level = 0; level <= coarsest; ++level) {
+      for (int band = 0; band < 4; ++band) bandSlots.push_back(SlotsOf(*frame, level, band));
+    }
     for (int band = 0; band < 4; ++band) {
       for (int level = coarsest; level >= 0; --level) {
         if (band == 0 && level != coarsest) continue;
         const CDWTLevel& lv = *frame->levels[level];
-        const uint32_t base = BandSlotBase(*frame, level, band);
         QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1, [&](int col, int row) {
-          const uint32_t slot = base + SlotInBand(band, lv.width, col, row);
-          maxSlot = std::max(maxSlot, slot);
-          scanList.push_back({{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
-                               static_cast<int16_t>(band)},
-                              slot});
+          const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
+                                static_cast<int16_t>(band)};
+          maxSlot = std::max(maxSlot, Slot(pos));
+          scanList.emplace_back(pos);
           return false;
         });
       }
@@ -208,11 +217,12 @@ void CFrameletRlcEnc::UpdateBlockStates(int T) {
   const double low = T;
   const double high = 2.0 * T;
   for (const FrameletScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
+    const FrameletPos pos = e.Pos();
+    uint8_t& state = blockStates[Slot(pos)];
     if (state != kUnflagged) continue;  // already significant, or found so by an earlier entry
     // An absent position looks up as order 0, which no window contains.
-    if (!window.Contains(orderMap.Lookup(e.pos))) continue;
-    const double m = RoundedMagnitude(Coefficient(e.pos));
+    if (!window.Contains(orderMap.Lookup(pos))) continue;
+    const double m = RoundedMagnitude(Coefficient(pos));
     if (low <= m && m < high) state = kBecoming;
   }
 }
@@ -231,9 +241,9 @@ bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
 
 // Decisions stop before the last bit plane, and a marked coefficient is
 // never decided again. Returns 1 or -1 for a significant coefficient, else 0.
-int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
+int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletPos& pos) {
   if (T <= 1) return 0;
-  const float c = Coefficient(e.pos);
+  const float c = Coefficient(pos);
   if (IsMarked(c)) return 0;
   if (RoundedMagnitude(c) < T) {
     static_cast<void>(coefCoder->Encode(0));
@@ -243,10 +253,10 @@ int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
   return c >= 0 ? 1 : -1;
 }
 
-void CFrameletRlcEnc::MarkSignificant(const FrameletScanEntry& e) {
-  float& c = Coefficient(e.pos);
+void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
+  float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
-  sigList.push_back({e.pos, std::fabs(c)});
+  sigList.push_back({pos, std::fabs(c)});
   c = c >= 0 ? SignificanceMark : -SignificanceMark;
 }
 
@@ -257,17 +267,19 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   UpdateBlockStates(T);
   prevFlag = true;
   for (const FrameletScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
+    const uint32_t slot = Slot(e.Pos());
+    uint8_t& state = blockStates[slot];
     if (state != kUnflagged && state != kBecoming) continue;
     state = state == kBecoming ? kSignificant : kQuiet;
-    if (CodeBlockFlag(e.slot)) return true;
+    if (CodeBlockFlag(slot)) return true;
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
   for (const FrameletScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kQuiet) continue;
+    const FrameletPos pos = e.Pos();
+    if (blockStates[Slot(pos)] == kQuiet) continue;
     if (BudgetExhausted()) return true;
-    if (CodeCoefficient(T, e) != 0) MarkSignificant(e);
+    if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
   }
   return !coefCoder->Flush();
 }
@@ -290,20 +302,21 @@ bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
 bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
   for (const FrameletScanEntry& e : scanList) {
-    const float c = Coefficient(e.pos);
-    if (IsMarked(c) || SignificantNeighbours(e) < 7) continue;
+    const FrameletPos pos = e.Pos();
+    const float c = Coefficient(pos);
+    if (IsMarked(c) || SignificantNeighbours(pos) < 7) continue;
     if (BudgetExhausted()) return true;
     signModel->Encode(c < 0 ? 1 : 0);
-    MarkSignificant(e);
+    MarkSignificant(pos);
   }
   return false;
 }
 
 // Marked neighbours among the eight around e that lie inside its band.
-int CFrameletRlcEnc::SignificantNeighbours(const FrameletScanEntry& e) const {
-  const BandMatrix& band = *frame->levels[e.pos.level]->bands[e.pos.band];
-  const int x = e.pos.x;
-  const int y = e.pos.y;
+int CFrameletRlcEnc::SignificantNeighbours(const FrameletPos& pos) const {
+  const BandMatrix& band = *frame->levels[pos.level]->bands[pos.band];
+  const int x = pos.x;
+  const int y = pos.y;
   const int x0 = std::max(0, x - 1);
   const int x1 = std::min(static_cast<int>(band.width) - 1, x + 1);
   const int y0 = std::max(0, y - 1);

@@ -26,11 +26,22 @@ inline bool IsMarked(float v) {
   return (std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == std::bit_cast<uint32_t>(SignificanceMark);
 }
 
-// A coded position and the block it belongs to.
+// A coded position in four bytes: 13 bits column, 13 bits row, 4 bits
+// level, 2 bits band. The scan holds one per coefficient, so the block a
+// position belongs to is worked out from it rather than stored.
 struct FrameletScanEntry {
-  FrameletPos pos;
-  uint32_t slot;
+  FrameletScanEntry() = default;
+  explicit FrameletScanEntry(const FrameletPos& p)
+      : packed(static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 13 | static_cast<uint32_t>(p.level) << 26 |
+               static_cast<uint32_t>(p.band) << 30) {}
+  FrameletPos Pos() const {
+    return {static_cast<int16_t>(packed & 0x1fffu), static_cast<int16_t>((packed >> 13) & 0x1fffu),
+            static_cast<int16_t>((packed >> 26) & 0xfu), static_cast<int16_t>(packed >> 30)};
+  }
+
+  uint32_t packed;
 };
+static_assert(sizeof(FrameletScanEntry) == 4);
 
 class CFrameletRlcEnc final {
  public:
@@ -57,6 +68,20 @@ class CFrameletRlcEnc final {
   // share slots with those of the next band.
   static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
 
+  // BlockSlot in shifts and one multiply (the block sides are powers of
+  // two) from what it needs of one band, worked out once.
+  struct BandSlots {
+    uint32_t base;       // BandSlotBase
+    uint32_t rowBlocks;  // blocks per row of slots
+    uint8_t rowShift;    // log2 of the block height
+    uint8_t colShift;    // log2 of the block width
+  };
+  static BandSlots SlotsOf(const CFrameDWT& frame, int level, int band);
+  static uint32_t SlotIn(const BandSlots& b, const FrameletPos& pos) {
+    return b.base + (static_cast<uint32_t>(pos.y) >> b.rowShift) * b.rowBlocks +
+           (static_cast<uint32_t>(pos.x) >> b.colShift);
+  }
+
   float coefFractions[kMaxLayers] = {};
 
  private:
@@ -68,17 +93,20 @@ class CFrameletRlcEnc final {
 
   static uint32_t BandSlotBase(const CFrameDWT& frame, int level, int band);
   static uint32_t SlotInBand(int band, uint32_t bandWidth, int x, int y);
+  uint32_t Slot(const FrameletPos& pos) const {
+    return SlotIn(bandSlots[static_cast<size_t>(pos.level) * 4 + static_cast<size_t>(pos.band)], pos);
+  }
 
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);
   bool BlockPass(int T);
   bool CodeBlockFlag(uint32_t slot);
-  int CodeCoefficient(int T, const FrameletScanEntry& e);
-  void MarkSignificant(const FrameletScanEntry& e);
+  int CodeCoefficient(int T, const FrameletPos& pos);
+  void MarkSignificant(const FrameletPos& pos);
   bool RefinementPass(int T, size_t count);
   bool NeighbourPass(int layer);
-  int SignificantNeighbours(const FrameletScanEntry& e) const;
+  int SignificantNeighbours(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
     return frame->levels[pos.level]->bands[pos.band]->Row(static_cast<uint32_t>(pos.y))[pos.x];
@@ -103,6 +131,7 @@ class CFrameletRlcEnc final {
   std::vector<FrameletSigEntry> sigList;     // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;   // every coded position in scan order
   std::vector<uint8_t> blockStates;          // one per slot 0..maxSlot
+  std::vector<BandSlots> bandSlots;          // of each level and band
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;

@@ -57,6 +57,30 @@ int LastThresholdBefore(const std::string& console, int layer) {
   return std::atoi(console.c_str() + last + 8);
 }
 
+// The per-band shift form against BlockSlot at every position of frames
+// whose bands are narrower, equal to and wider than the blocks.
+TEST(CFrameletRlcEncTest, BandSlotsGiveEveryPositionItsBlockSlot) {
+  const int geometries[][3] = {{16, 16, 3}, {64, 32, 2}, {96, 160, 4}, {256, 256, 1}};
+  for (const auto& g : geometries) {
+    const CFrameDWT frame(g[0], g[1], static_cast<unsigned>(g[2]), 0.0f, 18);
+    int mismatches = 0;
+    for (int level = 0; level < g[2]; ++level) {
+      const CDWTLevel& lv = *frame.levels[level];
+      for (int band = 0; band < 4; ++band) {
+        const CFrameletRlcEnc::BandSlots slots = CFrameletRlcEnc::SlotsOf(frame, level, band);
+        for (uint32_t y = 0; y < lv.height; ++y) {
+          for (uint32_t x = 0; x < lv.width; ++x) {
+            const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
+                                  static_cast<int16_t>(band)};
+            if (CFrameletRlcEnc::SlotIn(slots, pos) != CFrameletRlcEnc::BlockSlot(frame, pos)) ++mismatches;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << g[0] << " x " << g[1] << " L=" << g[2];
+  }
+}
+
 TEST(CFrameletRlcEncTest, BlockSlotGivesEachBandItsRoomCoarsestLevelFirst) {
   struct Case {
     int size, levels, level, band, x, y;
