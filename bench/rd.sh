@@ -2,8 +2,9 @@
 # Rate-distortion report: PSNR of quarlo's embedded stream at several rates,
 # next to opj_compress (irreversible 9/7) at the same whole-file size.
 #
-#   bench/rd.sh [--build DIR] [--plot FILE] [--table FILE] [--kinds "1 0 6 7"]
-#               [--rates "0.125 0.25 0.5 1 2"] [--sweep N] [--levels L] [--keep] [IMAGE...]
+#   bench/rd.sh [--build DIR] [--plot FILE] [--table FILE] [--kinds "8 1 0 6 7"]
+#               [--rates "0.125 0.25 0.5 1 2"] [--sweep N] [--sweep-table FILE]
+#               [--reconstruction R] [--levels L] [--keep] [IMAGE...]
 #
 # IMAGE (default examples/astronaut.png): PNG or binary PGM. Each image is
 # first brought to the 8-bit gray image both coders see (quarlo-dwt forward
@@ -24,7 +25,12 @@
 #
 # --sweep N adds N rates per doubling between the lowest and the highest
 # rate to the plot (not to the table): quarlo decoded from the same stream,
-# opj_compress at quarlo-dwt's whole-file size for the rate.
+# opj_compress at quarlo-dwt's whole-file size for the rate. Each kind's
+# difference to opj_compress over the sweep (lowest, mean, highest) goes to
+# standard error, and with --sweep-table FILE the sweep's PSNRs and
+# differences as a Markdown table into FILE.
+#
+# --reconstruction R decodes kind 8 with quarlo-decode --reconstruction R.
 #
 # DIR (default build/) is configured (Release) when it has no CMake cache,
 # and the four programs are brought up to date in it; a DIR without a cache
@@ -38,9 +44,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
 plot=$PWD/rate-distortion.png
 table_file=""
-kinds="1 0 6 7"
+kinds="8 1 0 6 7"
 rates="0.125 0.25 0.5 1 2"
 sweep=0
+sweep_table=""
+reconstruction=""
 levels=5
 keep=0
 images=()
@@ -61,6 +69,8 @@ while (($#)); do
     --kinds) kinds=$2; shift 2 ;;
     --rates) rates=$2; shift 2 ;;
     --sweep) sweep=$2; shift 2 ;;
+    --sweep-table) sweep_table=$(realpath -m "$2"); shift 2 ;;
+    --reconstruction) reconstruction=$2; shift 2 ;;
     --levels) levels=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     -h|--help) usage; exit 0 ;;
@@ -131,7 +141,8 @@ encode() {  # DIR KIND
 # PSNR of STREAM decoded at BUDGET (files OUT.*); prints nothing when the
 # decoder could not decode the whole stream (its message in OUT.err).
 decode_psnr() {  # STREAM BUDGET OUT
-  if "$bin/quarlo-decode" "$1" --budget "$2" -o "$3.dat" >"$3.log" 2>"$3.err" && [[ ! -s $3.err ]]; then
+  if "$bin/quarlo-decode" "$1" --budget "$2" ${reconstruction:+--reconstruction "$reconstruction"} -o "$3.dat" \
+    >"$3.log" 2>"$3.err" && [[ ! -s $3.err ]]; then
     "$bin/quarlo-dwt" inverse "$3.dat" --size "$size" --levels "$levels" -o "$3.pgm" >/dev/null
     psnr_of "$reference" "$3.pgm"
   fi
@@ -224,8 +235,33 @@ measure_opj() {
   curves+=("$work/opj|$name|opj_compress -I")
 }
 
+# Each kind less opj_compress over the current image's sweep: the lowest,
+# mean and highest difference to standard error, and the sweep's rows
+# (rate, opj_compress bpp and PSNR, each kind's PSNR and difference).
+sweep_report() {
+  local k rate line
+  ((opj && sweep)) || return 0
+  for k in "${kind_list[@]}"; do
+    [[ -s $work/k$k.line ]] || continue
+    awk -v name="$name" -v k="$k" 'NR == FNR { o[$1] = $3; next }
+      $1 in o { d = $2 - o[$1]; s += d; if (!n++ || d < lo) lo = d; if (n == 1 || d > hi) hi = d }
+      END { if (n) printf "rd: %s kind %s less opj_compress over %d sweep rates: lowest %+.3f, mean %+.3f, highest %+.3f dB\n",
+                          name, k, n, lo, s / n, hi }' "$work/opj.line" "$work/k$k.line" >&2
+  done
+  for rate in "${extra[@]}"; do
+    line="| $name | $rate | $(awk -v r="$rate" '$1 == r { print $2 " | " $3 }' "$work/opj.line") |"
+    for k in "${kind_list[@]}"; do
+      line+=$(awk -v r="$rate" 'NR == FNR { if ($1 == r) o = $3; next }
+        $1 == r { printf " %s | %+.2f |", $2, $2 - o; found = 1 } END { if (!found) printf " - | - |" }' \
+        "$work/opj.line" "$work/k$k.line" 2>/dev/null || echo " - | - |")
+    done
+    sweep_rows+=("$line")
+  done
+}
+
 failed=0
 rows=()
+sweep_rows=()
 curves=()  # "DATA|image|coder" per plotted coder (files DATA.points, DATA.line)
 
 for image in "${images[@]}"; do
@@ -252,6 +288,7 @@ for image in "${images[@]}"; do
   done
   for k in "${kind_list[@]}"; do measure_kind "$k"; done
   if ((opj)); then measure_opj; fi
+  sweep_report
 
   for rate in "${rate_list[@]}"; do
     row="| $name | $rate |"
@@ -266,6 +303,13 @@ header="| image | bpp |" rule="|---|---:|"
 for k in "${kind_list[@]}"; do header+=" kind $k bytes | kind $k PSNR |" rule+="---:|---:|"; done
 ((opj)) && header+=" opj bytes | opj PSNR |" rule+="---:|---:|"
 { echo "$header"; echo "$rule"; printf '%s\n' "${rows[@]}"; } | tee ${table_file:+"$table_file"}
+
+if [[ -n $sweep_table ]] && ((${#sweep_rows[@]})); then
+  header="| image | rate | opj bpp | opj PSNR |" rule="|---|---:|---:|---:|"
+  for k in "${kind_list[@]}"; do header+=" kind $k PSNR | kind $k - opj |" rule+="---:|---:|"; done
+  { echo "$header"; echo "$rule"; printf '%s\n' "${sweep_rows[@]}"; } >"$sweep_table"
+  echo "rd: sweep table written to $sweep_table" >&2
+fi
 
 if ((gnuplot)) && ((${#curves[@]})); then
   write_plot_script "$plot" >"$tmp/plot.gp"

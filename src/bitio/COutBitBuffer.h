@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "bitio/COutBitStream.h"
+#include "format/ChunkLayout.h"
 
 namespace quarlo {
 
 class COutBitBuffer : public COutBitStream {
  public:
-  static constexpr uint32_t kChunkLimit = 0x08000000;  // 128 MiB of payload
+  static constexpr uint32_t kChunkLimit = kChunkPayloadLimit;
 
   // payloadLimit is kChunkLimit for the file format; a smaller one lets a
   // test reach the cut without megabytes of input.

@@ -12,7 +12,8 @@
 
 #include "decoder/ArithDecoder.h"
 #include "decoder/CBasicDecoder.h"
-#include "entropy/CAcPlusRlc.h"
+#include "format/ModelParameters.h"
+#include "model/CAcPlusRlc.h"
 
 namespace quarlo {
 
@@ -28,6 +29,8 @@ enum class RlcStatus {
 class CAcPlusRlcDec final : public CAcPlusRlc {
  public:
   CAcPlusRlcDec(ArithDecoder& decoderIn, int valueCountIn, int zeroThresholdIn, int runBitsIn, bool adaptiveRunsIn);
+  CAcPlusRlcDec(ArithDecoder& decoderIn, const RunLengthParameters& p)
+      : CAcPlusRlcDec(decoderIn, p.valueCount, p.zeroThreshold, p.runBits, p.adaptiveRuns) {}
 
   // Mirror: CAcPlusRlcEnc::Reset.
   void Reset();

@@ -3,8 +3,11 @@
 
 #include <cassert>
 
+#include "format/FrameletLayersFormat.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/QuadScan.h"
-#include "framelet/CFrameletZT.h"
+#include "geometry/FrameletOffspring.h"
+#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
@@ -24,20 +27,11 @@ CFrameletDec::CFrameletDec(int widthIn, int heightIn, int levelsIn)
       lis(static_cast<uint32_t>(Coefficients(widthIn, heightIn))),
       sig(new DecodedSig[Coefficients(widthIn, heightIn)]) {}
 
-uint32_t CFrameletDec::IndexOf(const Point& p) const {
-  const int w = width >> (p.level + 1);
-  const int h = height >> (p.level + 1);
-  assert(0 <= p.x && p.x < w && 0 <= p.y && p.y < h);
-  const int col = (p.band & 1) != 0 ? w + p.x : p.x;
-  const int row = p.band >= 2 ? h + p.y : p.y;
-  return static_cast<uint32_t>(row) * static_cast<uint32_t>(width) + static_cast<uint32_t>(col);
-}
-
 void CFrameletDec::InitLists() {
   const int top = levels - 1;
-  for (const int band : {0, 1, 3, 2}) {
+  for (const int band : kFrameletStartBands) {
     QuadScan(0, 0, (width >> levels) - 1, (height >> levels) - 1, [&](int col, int row) {
-      if (band != 0) lis.Append({col, row, top, band, Set::kTypeA});
+      if (band != 0) lis.Append({col, row, top, band, kSetTypeA});
       lip.Append({col, row, top, band});
       return false;
     });
@@ -47,8 +41,8 @@ void CFrameletDec::InitLists() {
 bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int exponent) {
   limit = &limitIn;
   InitLists();
-  CBasicDecoder refinement(decoder, 2, 256), significance(decoder, 3, 256), typeA(decoder, 2, 256),
-      typeB(decoder, 2, 256);
+  CBasicDecoder refinement(decoder, kSetRefinementModel), significance(decoder, kSignificanceModel),
+      typeA(decoder, kSetTypeAModel), typeB(decoder, kSetTypeBModel);
   const Models m{significance, typeA, typeB};
   for (int tLog2 = exponent;; --tLog2) {
     const int T = 1 << tLog2;
@@ -62,7 +56,7 @@ bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int
 bool CFrameletDec::DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p) {
   const int symbol = significance.Decode();
   if (symbol == 0) return false;
-  sig[sigCount++] = DecodedSig::Significant(IndexOf(p), tLog2, symbol == 2);
+  sig[sigCount++] = DecodedSig::Significant(LayoutIndex(width, height, p.Pos()), tLog2, symbol == 2);
   return true;
 }
 
@@ -75,14 +69,14 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
   if (stopped) return true;
   return lis.Walk([&](Set& s) {
     if (limit->Stop()) return true;
-    if (s.type == Set::kTypeA) {
+    if (s.type == kSetTypeA) {
       if (m.typeA.Decode() == 0) return false;
       if (SplitSet(tLog2, s, m.significance)) return true;
     } else {
       if (m.typeB.Decode() == 0) return false;
-      const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
+      const FrameletOffspring o = FrameletOffspringOf(s.AsPoint().Pos());
       for (int k = 0; k < o.count; ++k) {
-        lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, Set::kTypeA});
+        lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, kSetTypeA});
       }
     }
     lis.Remove(s);
@@ -91,13 +85,13 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
 }
 
 bool CFrameletDec::SplitSet(int tLog2, const Set& s, CBasicDecoder& significance) {
-  const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
+  const FrameletOffspring o = FrameletOffspringOf(s.AsPoint().Pos());
   for (int k = 0; k < o.count; ++k) {
     if (limit->Stop()) return true;
     const Point child{o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band};
     if (!DecodeSignificance(tLog2, significance, child)) lip.Append(child);
   }
-  if (s.level >= 2) lis.Append({s.x, s.y, s.level, s.band, Set::kTypeB});
+  if (s.level >= 2) lis.Append({s.x, s.y, s.level, s.band, kSetTypeB});
   return false;
 }
 

@@ -12,8 +12,9 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/DecodedSig.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/FrameletOrderEntry.h"
-#include "zerotree/CZtList.h"
+#include "geometry/CZtList.h"
 
 namespace quarlo {
 
@@ -38,9 +39,7 @@ class CFrameletDec final {
     }
   };
   struct Set {
-    static constexpr int32_t kTypeA = 0;
-    static constexpr int32_t kTypeB = 1;
-    int32_t x, y, level, band, type;
+    int32_t x, y, level, band, type;  // type kSetTypeA or kSetTypeB
     Point AsPoint() const { return {x, y, level, band}; }
   };
   struct Models {
@@ -56,8 +55,6 @@ class CFrameletDec final {
   bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
   // Mirror of CodeSignificance with the sign: true when p became significant.
   bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
-  // Index of a band position in the frame's layout.
-  uint32_t IndexOf(const Point& p) const;
 
   int width;
   int height;

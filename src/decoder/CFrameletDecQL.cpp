@@ -6,6 +6,8 @@
 
 #include "decoder/CBasicDecoder.h"
 #include "decoder/CFrameletDec.h"
+#include "format/FrameletLayersFormat.h"
+#include "format/ModelParameters.h"
 
 namespace quarlo {
 
@@ -38,8 +40,8 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
     return;
   }
   const uint32_t start = decoder.BitsUsed();
-  CBasicDecoder fieldBits(decoder, 2, 256);
-  fieldBits.DecodeBits(5);  // the exponent of layer 0's largest value: not needed to decode
+  CBasicDecoder fieldBits(decoder, kPlainBitsModel);
+  fieldBits.DecodeBits(kLayerExponentBits);  // the exponent of layer 0's largest value: not needed to decode
   const uint32_t used = decoder.BitsUsed();
   if (n == 1) {
     std::optional<uint64_t> layerLimit;

@@ -66,8 +66,6 @@ class CFrameletRlcDec final {
   // The run-length decoders' answer, as the layer sees it: true when it ends.
   bool Ends(RlcStatus status);
 
-  uint32_t IndexOf(int x, int y, int level, int band) const;
-
   const StreamHeader header;
   std::vector<ScanEntry> scanList;
   std::vector<uint8_t> blockStates;

@@ -11,8 +11,11 @@
 #include "decoder/CInBitStream.h"
 #include "decoder/CFrameletDecQL.h"
 #include "decoder/CFrameletRlcDec.h"
+#include "decoder/CKind8Dec.h"
 #include "decoder/CZeroTreeDec.h"
 #include "decoder/CZtSPIHTDec.h"
+#include "format/CoderKind.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
@@ -22,7 +25,7 @@ namespace {
 // the encoder coded at probability one half, so that its state is the
 // encoder's when the coefficient data start.
 void SkipHeader(ArithDecoder& decoder, int bitCount) {
-  CBasicDecoder headerBits(decoder, 4, 4);
+  CBasicDecoder headerBits(decoder, kHeaderBitsModel);
   for (int left = bitCount; left > 0; left -= 32) headerBits.DecodeBits(std::min(left, 32));
 }
 
@@ -47,7 +50,8 @@ void DecodeZeroTree(const StreamHeader& h, ArithDecoder& decoder, CDecodeLimit& 
 
 DecodeResult CImageDec::Decode(const DecodeOptions& options) const {
   if (options.budget && (*options.budget < 0 || *options.budget > INT32_MAX)) {
-    throw QuarloError(name + ": budget " + std::to_string(*options.budget) + " is outside 0..2147483647");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      name + ": budget " + std::to_string(*options.budget) + " is outside 0..2147483647");
   }
   const StreamHeader header = ParseStreamHeader(Readable(options), options.bytes ? name + " (first " +
                                                 std::to_string(Readable(options).size()) + " bytes)" : name);
@@ -84,18 +88,26 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
       payload.cutAtLimit ? std::span<const uint8_t>() : std::span<const uint8_t>(payload.bytes);
   CDecodeLimit limit(decoder, bits, whole, name, testLimit);
   switch (header.kind) {
-    case 0:
+    case kKindZeroTree:
       DecodeZeroTree<CZeroTreeDec>(header, decoder, limit, options.budget, IntervalRule::kUnroundedSignificance,
                                    result);
       break;
-    case 1:
+    case kKindSetPartition:
       DecodeZeroTree<CZtSPIHTDec>(header, decoder, limit, options.budget, IntervalRule::kRounded, result);
       break;
-    case 7:
+    case kKindFrameletLayers:
       DecodeQualityLayers(header, decoder, limit, options.budget, result);
       break;
+    case 8: {
+      CKind8Dec coder(header);
+      limit.BeginRun(ZeroTreeLimit(options.budget, decoder.BitsUsed()), 0, true);
+      coder.Decode(decoder, limit);
+      coder.Reconstruct(*result.frame, options.reconstruction);
+      result.planesCompleted = coder.PlanesCompleted();
+      break;
+    }
     default: {
-      assert(header.kind == 6);
+      assert(header.kind == kKindFrameletRlc);
       CFrameletRlcDec coder(header);
       result.note = coder.Decode(decoder, limit, options.budget, *result.frame);
       result.planesCompleted = coder.PlanesCompleted();

@@ -14,7 +14,7 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/DecodedSig.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 
 namespace quarlo {
 

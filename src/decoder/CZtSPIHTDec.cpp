@@ -3,6 +3,7 @@
 
 #include "base/FloorLog2.h"
 #include "frame/QuadScan.h"
+#include "format/SetPartitionFormat.h"
 
 namespace quarlo {
 
@@ -22,11 +23,12 @@ CZtSPIHTDec::CZtSPIHTDec(int width, int height, int levels, int exponent)
 void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   decoder = &decoderIn;
   limit = &limitIn;
-  CBasicDecoder R(decoderIn, 2, 256), S(decoderIn, 3, 256), A(decoderIn, 2, 256), B(decoderIn, 2, 256);
+  CBasicDecoder R(decoderIn, kSetRefinementModel), S(decoderIn, kSignificanceModel), A(decoderIn, kSetTypeAModel),
+      B(decoderIn, kSetTypeBModel);
   const Models m{S, A, B};
   const CZtLevel& coarsest = pyramid.Level(0);
   QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
-    lis.Append({col, row, 0, ZtSetEntry::kTypeA});
+    lis.Append({col, row, 0, kSetTypeA});
     lip.Append({col, row, 0});
     return false;
   });
@@ -59,7 +61,7 @@ bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
   if (stopped) return true;
   return lis.Walk([&](ZtSetEntry& e) {
     if (Stop()) return true;
-    if (e.type == ZtSetEntry::kTypeA) {
+    if (e.type == kSetTypeA) {
       if (m.A.Decode() == 0) return false;
       if (SplitTypeA(tLog2, m, e)) return true;
       lis.Remove(e);
@@ -69,7 +71,7 @@ bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
     const ZtOffspring o = Offspring(e.level, e.col, e.row);
     for (int k = 0; k < ZtOffspring::kMax; ++k) {
       if (o.cells[k] == nullptr || Cleared(e.level, o.Col(k), o.Row(k))) continue;
-      lis.Append({o.Col(k), o.Row(k), e.level + 1, ZtSetEntry::kTypeA});
+      lis.Append({o.Col(k), o.Row(k), e.level + 1, kSetTypeA});
     }
     lis.Remove(e);
     return false;
@@ -85,7 +87,7 @@ bool CZtSPIHTDec::SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e) {
     if (s == Significance::kStop) return true;
     if (s == Significance::kInsignificant) lip.Append({o.Col(k), o.Row(k), e.level + 1});
   }
-  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
+  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, kSetTypeB});
   return false;
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "decoder/CZeroTreeDec.h"
-#include "zerotree/CZtList.h"
-#include "zerotree/ZtListEntry.h"
+#include "geometry/CZtList.h"
+#include "geometry/ZtListEntry.h"
 
 namespace quarlo {
 

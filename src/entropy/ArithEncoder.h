@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "bitio/IOutBitStreamer.h"
-#include "entropy/ArithInterval.h"
+#include "model/ArithInterval.h"
 
 namespace quarlo {
 

@@ -16,14 +16,17 @@
 #include <cstdint>
 
 #include "entropy/ArithEncoder.h"
-#include "entropy/CAcPlusRlc.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/ModelParameters.h"
+#include "model/CAcPlusRlc.h"
 
 namespace quarlo {
 
 class CAcPlusRlcEnc final : public CAcPlusRlc {
  public:
   CAcPlusRlcEnc(ArithEncoder& encoderIn, int valueCountIn, int zeroThresholdIn, int runBitsIn, bool adaptiveRunsIn);
+  CAcPlusRlcEnc(ArithEncoder& encoderIn, const RunLengthParameters& p)
+      : CAcPlusRlcEnc(encoderIn, p.valueCount, p.zeroThreshold, p.runBits, p.adaptiveRuns) {}
 
   // Both models back to all-ones counts and an empty run. Lifts the halt.
   void Reset();

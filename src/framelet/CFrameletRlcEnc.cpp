@@ -12,8 +12,9 @@
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
 #include "base/RoundedMagnitude.h"
+#include "format/FrameletRlcFormat.h"
 #include "frame/FrameletOrder.h"
-#include "frame/QuadScan.h"
+#include "geometry/BlockSlots.h"
 
 namespace quarlo {
 
@@ -29,9 +30,6 @@ uint64_t LayerShare(float fraction, uint64_t budgetBits) {
 
 // The run-length coders take 32-bit limits; a limit past the 32-bit bit
 // counter's range is never reached either way.
-uint32_t CoderLimit(uint64_t bitLimit) {
-  return static_cast<uint32_t>(std::min<uint64_t>(bitLimit, std::numeric_limits<uint32_t>::max()));
-}
 
 // Threshold 2^e of a layer whose largest value is maximum; e must fit the
 // layer's 4-bit field.
@@ -41,7 +39,7 @@ int LayerThreshold(int layer, float maximum) {
     std::snprintf(message, sizeof message,
                   "layer %d starts at 2^%d (largest value %.1f): the layer exponent field holds at most 15", layer,
                   std::ilogb(maximum), static_cast<double>(maximum));
-    throw QuarloError(message);
+    throw QuarloError(ErrorKind::kCannotCode, message);
   }
   return 1 << MagnitudeExponent(maximum);
 }
@@ -59,29 +57,6 @@ CFrameletRlcEnc::CFrameletRlcEnc(int widthIn, int heightIn, int layerCountIn, co
   }
 }
 
-uint32_t CFrameletRlcEnc::BandSlotBase(const CFrameDWT& frame, int level, int band) {
-  const auto room = [&](unsigned i) { return (frame.levels[i]->height / 4) * (frame.levels[i]->width / 4 + 1); };
-  uint32_t base = 0;
-  for (unsigned i = frame.levelCount - 1; i > static_cast<unsigned>(level); --i) base += 4 * room(i);
-  return base + room(static_cast<unsigned>(level)) * static_cast<uint32_t>(band);
-}
-
-uint32_t CFrameletRlcEnc::SlotInBand(int band, uint32_t bandWidth, int x, int y) {
-  const uint32_t blockHeight = band == 1 || band == 2 ? 16 : 8;
-  const uint32_t blockWidth = band == 3 ? 16 : 8;
-  return static_cast<uint32_t>(y) / blockHeight * (bandWidth / blockWidth + 1) + static_cast<uint32_t>(x) / blockWidth;
-}
-
-CFrameletRlcEnc::BandSlots CFrameletRlcEnc::SlotsOf(const CFrameDWT& frame, int level, int band) {
-  const uint8_t rowShift = band == 1 || band == 2 ? 4 : 3;
-  const uint8_t colShift = band == 3 ? 4 : 3;
-  return {BandSlotBase(frame, level, band), (frame.levels[level]->width >> colShift) + 1, rowShift, colShift};
-}
-
-uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& pos) {
-  return BandSlotBase(frame, pos.level, pos.band) + SlotInBand(pos.band, frame.levels[pos.level]->width, pos.x, pos.y);
-}
-
 // Stream of one layer (mirror: the kind-6 coefficient decoder reads the same
 // fields in the same order, with models reset at the same points):
 //   4 bits   exponent e of the layer's first threshold 2^e, equiprobable
@@ -94,16 +69,18 @@ uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& p
 unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int budget) {
   assert(budget >= 0);
   if (frameIn.width != width || frameIn.height != height) {
-    throw QuarloError("frame " + std::to_string(frameIn.width) + " x " + std::to_string(frameIn.height) +
-                      " given to a kind-6 coder built for " + std::to_string(width) + " x " + std::to_string(height));
+    throw QuarloError(ErrorKind::kCannotCode, "frame " + std::to_string(frameIn.width) + " x " +
+                                                  std::to_string(frameIn.height) +
+                                                  " given to a kind-6 coder built for " + std::to_string(width) +
+                                                  " x " + std::to_string(height));
   }
   const int threshold = static_cast<int>(1u << MagnitudeExponent(frameIn.MaxMagnitude()));
   const uint32_t orderTotal = OrderTotal(frameIn, static_cast<uint32_t>(layerCount));
 
-  CAcPlusRlcEnc flags(encoderIn, 2, 8, 8, true);
-  CAcPlusRlcEnc coefs(encoderIn, 3, 0, 0, false);
-  CBasicEncoder refine(encoderIn, 2, 256);
-  CBasicEncoder sign(encoderIn, 2, 256);
+  CAcPlusRlcEnc flags(encoderIn, kBlockFlagCoder);
+  CAcPlusRlcEnc coefs(encoderIn, kDecisionCoder);
+  CBasicEncoder refine(encoderIn, kRlcRefinementModel);
+  CBasicEncoder sign(encoderIn, kRlcSignModel);
   // The fields refer to the locals only while this call runs, also when it throws.
   struct Unbind {
     CFrameletRlcEnc& self;
@@ -133,7 +110,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0) std::fprintf(console, "\nLast T=%d\n", T);
     T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
-    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), 4);
+    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
     flags.Reset();
     coefs.Reset();
@@ -171,36 +148,21 @@ int CFrameletRlcEnc::CodeLayer(int layer, int T) {
   return T;
 }
 
-// The scan: band 0 of the coarsest level, then band 1 of every level from
-// coarsest to finest, then band 2, then band 3, each band in QuadScan order.
-// It depends only on the frame's geometry, so one build serves every layer.
+// The scan depends only on the frame's geometry, so one build serves every layer.
 void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
     scanList.reserve(FrameletOrderCount(*frame));
-    const int coarsest = static_cast<int>(frame->levelCount) - 1;
-    bandSlots.clear();
-    for (int level = 0; level <= coarsest; ++level) {
-      for (int band = 0; band < 4; ++band) bandSlots.push_back(SlotsOf(*frame, level, band));
-    }
-    for (int band = 0; band < 4; ++band) {
-      for (int level = coarsest; level >= 0; --level) {
-        if (band == 0 && level != coarsest) continue;
-        const CDWTLevel& lv = *frame->levels[level];
-        QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1, [&](int col, int row) {
-          const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
-                                static_cast<int16_t>(band)};
-          maxSlot = std::max(maxSlot, Slot(pos));
-          scanList.emplace_back(pos);
-          return false;
-        });
-      }
-    }
+    slots.emplace(width, height, static_cast<int>(frame->levelCount));
+    slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
+      maxSlot = std::max(maxSlot, slot);
+      scanList.emplace_back(pos);
+    });
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.
   sigList.clear();
   sigList.reserve(std::max<size_t>(10000, scanList.size()));
-  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kUnflagged);
+  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kBlockUnflagged);
 }
 
 // Blocks significant since an earlier plane of this layer stay so (one "."
@@ -208,28 +170,28 @@ void CFrameletRlcEnc::BuildScanList() {
 // current window has its rounded magnitude in [T, 2T).
 void CFrameletRlcEnc::UpdateBlockStates(int T) {
   for (size_t slot = blockStates.size(); slot-- > 0;) {
-    if (blockStates[slot] == kSignificant) {
+    if (blockStates[slot] == kBlockSignificant) {
       std::fputc('.', console);
     } else {
-      blockStates[slot] = kUnflagged;
+      blockStates[slot] = kBlockUnflagged;
     }
   }
   const double low = T;
   const double high = 2.0 * T;
   for (const FrameletScanEntry& e : scanList) {
     const FrameletPos pos = e.Pos();
-    uint8_t& state = blockStates[Slot(pos)];
-    if (state != kUnflagged) continue;  // already significant, or found so by an earlier entry
+    uint8_t& state = blockStates[slots->Of(pos)];
+    if (state != kBlockUnflagged) continue;  // already significant, or found so by an earlier entry
     // An absent position looks up as order 0, which no window contains.
     if (!window.Contains(orderMap.Lookup(pos))) continue;
     const double m = RoundedMagnitude(Coefficient(pos));
-    if (low <= m && m < high) state = kBecoming;
+    if (low <= m && m < high) state = kBlockBecoming;
   }
 }
 
 bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
   if (BudgetExhausted()) return true;
-  const bool flag = blockStates[slot] != kQuiet;
+  const bool flag = blockStates[slot] != kBlockQuiet;
   if (flag == prevFlag) {
     static_cast<void>(flagCoder->Encode(0));
   } else {
@@ -267,17 +229,17 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   UpdateBlockStates(T);
   prevFlag = true;
   for (const FrameletScanEntry& e : scanList) {
-    const uint32_t slot = Slot(e.Pos());
+    const uint32_t slot = slots->Of(e.Pos());
     uint8_t& state = blockStates[slot];
-    if (state != kUnflagged && state != kBecoming) continue;
-    state = state == kBecoming ? kSignificant : kQuiet;
+    if (state != kBlockUnflagged && state != kBlockBecoming) continue;
+    state = state == kBlockBecoming ? kBlockSignificant : kBlockQuiet;
     if (CodeBlockFlag(slot)) return true;
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
   for (const FrameletScanEntry& e : scanList) {
     const FrameletPos pos = e.Pos();
-    if (blockStates[Slot(pos)] == kQuiet) continue;
+    if (blockStates[slots->Of(pos)] == kBlockQuiet) continue;
     if (BudgetExhausted()) return true;
     if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
   }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "entropy/ArithEncoder.h"
@@ -12,6 +13,8 @@
 #include "entropy/CBasicEncoder.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/FrameletLayers.h"
+#include "geometry/BlockSlots.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
@@ -45,8 +48,6 @@ static_assert(sizeof(FrameletScanEntry) == 4);
 
 class CFrameletRlcEnc final {
  public:
-  static constexpr int kMaxLayers = 8;
-
   // layerCount quality layers (0 to 8); bitFractions[i] is layer i's share of
   // the bit budget. The caller then fills coefFractions[i], layer i's share of
   // the coefficient order, before Encode. Progress lines go to console.
@@ -61,42 +62,9 @@ class CFrameletRlcEnc final {
   // exponent does not fit its 4-bit field (the stream is then incomplete).
   unsigned Encode(CFrameDWT& frame, ArithEncoder& encoder, int budget);
 
-  // Block of the coefficient at pos. Every band of every level has room for
-  // (h / 4) x (w / 4 + 1) slots, coarsest level first and bands 0 to 3 within
-  // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
-  // 8 x 8 in band 0. A band under 4 rows has no room of its own: its blocks
-  // share slots with those of the next band.
-  static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
-
-  // BlockSlot in shifts and one multiply (the block sides are powers of
-  // two) from what it needs of one band, worked out once.
-  struct BandSlots {
-    uint32_t base;       // BandSlotBase
-    uint32_t rowBlocks;  // blocks per row of slots
-    uint8_t rowShift;    // log2 of the block height
-    uint8_t colShift;    // log2 of the block width
-  };
-  static BandSlots SlotsOf(const CFrameDWT& frame, int level, int band);
-  static uint32_t SlotIn(const BandSlots& b, const FrameletPos& pos) {
-    return b.base + (static_cast<uint32_t>(pos.y) >> b.rowShift) * b.rowBlocks +
-           (static_cast<uint32_t>(pos.x) >> b.colShift);
-  }
-
   float coefFractions[kMaxLayers] = {};
 
  private:
-  // Block states of one bit plane.
-  static constexpr uint8_t kQuiet = 0;          // flag 0 coded in this pass
-  static constexpr uint8_t kSignificant = 1;    // flag 1 coded in this or an earlier pass of the layer
-  static constexpr uint8_t kUnflagged = 0xFE;   // not significant, flag not yet coded
-  static constexpr uint8_t kBecoming = 0xFF;    // becomes significant in this pass, flag not yet coded
-
-  static uint32_t BandSlotBase(const CFrameDWT& frame, int level, int band);
-  static uint32_t SlotInBand(int band, uint32_t bandWidth, int x, int y);
-  uint32_t Slot(const FrameletPos& pos) const {
-    return SlotIn(bandSlots[static_cast<size_t>(pos.level) * 4 + static_cast<size_t>(pos.band)], pos);
-  }
-
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);
@@ -131,7 +99,7 @@ class CFrameletRlcEnc final {
   std::vector<FrameletSigEntry> sigList;     // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;   // every coded position in scan order
   std::vector<uint8_t> blockStates;          // one per slot 0..maxSlot
-  std::vector<BandSlots> bandSlots;          // of each level and band
+  std::optional<BlockSlots> slots;           // of the frame, with the scan
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;

@@ -11,7 +11,7 @@
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 #include "zerotree/ZtDominantContext.h"
 
 namespace quarlo {
@@ -80,8 +80,6 @@ class CZeroTreeEnc : public CZeroTree {
   void PassDone(int32_t T) const {
     if (passObserver) passObserver(T);
   }
-
-  static constexpr int kModelLimit = 256;  // rescale limit of every model
 
   ArithEncoder* encoder = nullptr;  // set only inside Encode
   int32_t startBytes = 0;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "frame/CFrameDWT.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
@@ -62,10 +63,10 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   BeginEncode(encoderIn);
   lis.Clear();
   lip.Clear();
-  CBasicEncoder refinement(encoderIn, 2, kModelLimit);
-  CBasicEncoder significance(encoderIn, 3, kModelLimit);
-  CBasicEncoder setA(encoderIn, 2, kModelLimit);
-  CBasicEncoder setB(encoderIn, 2, kModelLimit);
+  CBasicEncoder refinement(encoderIn, kSetRefinementModel);
+  CBasicEncoder significance(encoderIn, kSignificanceModel);
+  CBasicEncoder setA(encoderIn, kSetTypeAModel);
+  CBasicEncoder setB(encoderIn, kSetTypeBModel);
   const ZtSpihtModels models{significance, setA, setB};
 
   // Every level-0 coefficient starts in both lists, in quad-split order.
@@ -105,7 +106,7 @@ bool CZtSPIHTEnc::SortingPass(const Plane& plane, int32_t budget, const ZtSpihtM
   return lis.SweepAhead(kAhead, split, [&](ZtSetWidth& e) {
     if (BudgetSpent(budget)) return SetSweep::kStop;
     const bool significant = e.width >= plane.tWidth;
-    if (e.type == ZtSetEntry::kTypeA) {
+    if (e.type == kSetTypeA) {
       models.A.Encode(significant ? 1 : 0);
       if (!significant) return SetSweep::kKeep;
       return SplitTypeA(plane, budget, models.S, e) ? SetSweep::kStop : SetSweep::kDrop;
@@ -137,7 +138,7 @@ bool CZtSPIHTEnc::SplitTypeA(const Plane& plane, int32_t budget, CBasicEncoder& 
     }
   }
   if (e.level + 2 < pyramid.levelCount) {
-    lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB, e.grand});
+    lis.Append({e.col, e.row, e.level, kSetTypeB, e.grand});
   }
   return false;
 }
@@ -165,7 +166,7 @@ int32_t CZtSPIHTEnc::CodeSignificance(const Plane& plane, CBasicEncoder& S, floa
 
 void CZtSPIHTEnc::PrefetchSplit(uint8_t tWidth, const ZtSetWidth& e) const {
   if (e.width < tWidth) return;
-  if (e.type == ZtSetEntry::kTypeA) {
+  if (e.type == kSetTypeA) {
     for (int dy = 0; dy < 2; ++dy) Prefetch(OffspringRow(e, dy));
   } else {
     for (int dy = 0; dy < 2; ++dy) Prefetch(maxima.PairEntry(2 * e.col, 2 * e.row + dy, e.level + 1));

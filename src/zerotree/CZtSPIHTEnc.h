@@ -93,7 +93,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   }
   // The type-A set of (col, row) of level l with both its widths.
   ZtSetWidth TypeASet(int col, int row, int l) const {
-    return {col, row, l, ZtSetEntry::kTypeA, maxima.DescendantsWidth(col, row, l),
+    return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l),
             maxima.GrandDescendantsWidth(col, row, l)};
   }
   // Starts the loads that a set a few steps ahead will need when it splits.

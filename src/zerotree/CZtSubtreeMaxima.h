@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/RoundedMagnitude.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 
 namespace quarlo {
 

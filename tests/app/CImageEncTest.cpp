@@ -92,7 +92,7 @@ TEST(CImageEncTest, CodesTheHeaderFieldsInOrderAndWidth) {
     const size_t codedBits = kExamplePrefix.size() + c.afterPrefix.size();
     EXPECT_EQ(coded.payload, kExamplePrefix + c.afterPrefix + FlushTail(codedBits));
     EXPECT_EQ(coded.returned, c.returned);
-    EXPECT_EQ(coded.console.empty(), !UsesQualityLayers(c.kind)) << coded.console;
+    EXPECT_EQ(coded.console.empty(), !HasLayerFields(c.kind)) << coded.console;
   }
 }
 

@@ -76,7 +76,7 @@ TEST(BadInput, ChunkAndHeaderFaultsAreNamed) {
       {"width 0", Chunk(HeaderPayload(Fields(0, 32, 2, 8, 1))), "has an empty side"},
       {"no level", Chunk(HeaderPayload(Fields(32, 32, 0, 8, 1))), "level count 0"},
       {"side not a multiple", Chunk(HeaderPayload(Fields(100, 32, 2, 8, 1))), "size 100 x 32 is not a multiple"},
-      {"unknown kind", Chunk(HeaderPayload(Fields(32, 32, 2, 8, 5))), "coder kind 5 is not one of 0, 1, 6, 7"},
+      {"unknown kind", Chunk(HeaderPayload(Fields(32, 32, 2, 8, 5))), "coder kind 5 is not one of 0, 1, 6, 7, 8"},
       {"exponent 31", Chunk(HeaderPayload(Fields(32, 32, 2, 31, 1))), "magnitude exponent 31"},
       {"bit share above 100", Chunk(HeaderPayload(layered)), "bit share 120 % of layer 0 is above 100"},
   };

@@ -12,8 +12,8 @@
 
 #include "bitio/COutBitBuffer.h"
 #include "entropy/ArithEncoder.h"
-#include "entropy/ArithInterval.h"
-#include "entropy/CFreqModel.h"
+#include "model/ArithInterval.h"
+#include "model/CFreqModel.h"
 #include "support/BitRecorder.h"
 #include "support/PlainArithCoder.h"
 

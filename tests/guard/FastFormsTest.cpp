@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "zerotree/CZeroTree.h"
-#include "zerotree/CZtList.h"
+#include "geometry/CZeroTree.h"
+#include "geometry/CZtList.h"
 #include "zerotree/CZtSPIHTEnc.h"
 #include "zerotree/CZtSubtreeMaxima.h"
 

@@ -1,0 +1,25 @@
+// The run parameters of param.asc: width, height, level count and budget.
+#pragma once
+
+#include <string>
+
+namespace quarlo {
+
+struct RunParameters {
+  int width = 0;   // W, 1..8191, a multiple of 2^(L+1)
+  int height = 0;  // H, 1..8191, a multiple of 2^(L+1)
+  int levels = 0;  // L, 1..15
+  int budget = 0;  // bytes of coefficient data after the stream header, >= 0
+};
+
+// Reads four decimal integers separated by any white space, as " %d \n" four
+// times would; text after the fourth value is ignored. Throws QuarloError
+// naming the file, the value and the rule when the file cannot be read, holds
+// fewer than four integers or a non-number, or a value is out of range.
+RunParameters ReadRunParameters(const std::string& fileName);
+
+// Writes the four values on one line, as ReadRunParameters reads them back.
+// Throws QuarloError naming the file when it cannot be created or written.
+void WriteRunParameters(const std::string& fileName, const RunParameters& p);
+
+}  // namespace quarlo
