@@ -41,10 +41,10 @@ struct ExitTable {
 };
 
 // The table of a program that tells usage errors apart from the other
-// failures only, and shows its usage on the lines after the message.
+// failures only; its usage follows the message on the same line.
 constexpr ExitTable UsageOrFailureTable(const char* program, const char* usage) {
   return {.program = program,
-          .usageSeparator = "\n",
+          .usageSeparator = "; ",
           .usage = usage,
           .usageError = kExitUsage,
           .badParameters = kExitFailure,

@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     case DecodeCommandLine::kHelp:
       std::fputs(kDecodeHelpText, stdout);
       return kExitSuccess;
+    case DecodeCommandLine::kVersion:
+      std::printf("quarlo-decode %s\n", QUARLO_VERSION);
+      return kExitSuccess;
     case DecodeCommandLine::kUsageError:
       return ReportFailure(kExits, ErrorKind::kUsage, line.error);
     case DecodeCommandLine::kRun:

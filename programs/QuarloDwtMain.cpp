@@ -28,7 +28,8 @@ void CreateFolder(const std::string& dir) {
   try {
     std::filesystem::create_directories(dir);
   } catch (const std::filesystem::filesystem_error& e) {
-    throw QuarloError(ErrorKind::kOutputFailed, e.what());
+    // The folder and the system's reason, without the library's decoration.
+    throw QuarloError(ErrorKind::kOutputFailed, dir + ": cannot create the folder: " + e.code().message());
   }
 }
 
@@ -83,7 +84,10 @@ int main(int argc, char** argv) {
   const DwtCommandLine line = ParseDwtCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (line.action) {
     case DwtCommandLine::kHelp:
-      std::printf("%s\n", kDwtUsage);
+      std::fputs(kDwtHelpText, stdout);
+      return kExitSuccess;
+    case DwtCommandLine::kVersion:
+      std::printf("quarlo-dwt %s\n", QUARLO_VERSION);
       return kExitSuccess;
     case DwtCommandLine::kUsageError:
       return ReportFailure(kExits, ErrorKind::kUsage, line.error);

@@ -37,7 +37,7 @@ auto WithContext(const std::string& context, Step&& step) -> decltype(step()) {
   }
 }
 
-// dump is null when the run writes no dump.
+// dump is null when the text dump is not wanted.
 void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile* dump,
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
@@ -45,7 +45,7 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
-  if (dump != nullptr) frame.DumpText(dump->Path(), false, false);
+  if (dump) frame.DumpText(dump->Path(), false, false);
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
   const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
@@ -54,7 +54,7 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   // Both targets are checked before either is replaced, so a failure here
   // leaves the earlier pair as it was.
   stream.CheckReplaceable();
-  if (dump != nullptr) {
+  if (dump) {
     dump->CheckReplaceable();
     dump->Commit();
   }
@@ -72,11 +72,11 @@ void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std
                           std::FILE* err) {
   CPendingFile stream(kStreamFile);
   std::optional<CPendingFile> dump;
-  if (options.writeDump) dump.emplace(kDumpFile);
+  if (options.dump) dump.emplace(kDumpFile);
   try {
     EncodeFiles(p, options, stream, dump ? &*dump : nullptr, in, out, err);
   } catch (const QuarloError& e) {
-    throw QuarloError(e.Kind(), stream.NameTarget(dump ? dump->NameTarget(e.what()) : std::string(e.what())));
+    throw QuarloError(e.Kind(), stream.NameTarget(dump ? dump->NameTarget(e.what()) : e.what()));
   }
 }
 

@@ -63,17 +63,18 @@ size_t ReadFully(const std::string& name, int fd, uint8_t* out, size_t count) {
 // the row it splits, so the bands tile the file.
 void CFrameDWT::ScatterRow(const uint8_t* row, uint32_t y) {
   for (unsigned i = 0; i < levelCount; ++i) {
-    const CDWTLevel& lv = *levels[i];
+    const int l = static_cast<int>(i);
+    const CDWTLevel& lv = Level(l);
     const size_t bandBytes = size_t{4} * lv.width;
     if (y >= lv.height) {
-      std::memcpy(lv.bands[2]->Row(y - lv.height), row, bandBytes);
-      std::memcpy(lv.bands[3]->Row(y - lv.height), row + bandBytes, bandBytes);
+      std::memcpy(Band(l, 2).Row(y - lv.height), row, bandBytes);
+      std::memcpy(Band(l, 3).Row(y - lv.height), row + bandBytes, bandBytes);
       return;
     }
-    std::memcpy(lv.bands[1]->Row(y), row + bandBytes, bandBytes);
+    std::memcpy(Band(l, 1).Row(y), row + bandBytes, bandBytes);
   }
-  const CDWTLevel& coarsest = *levels[levelCount - 1];
-  std::memcpy(coarsest.bands[0]->Row(y), row, size_t{4} * coarsest.width);
+  const int coarsest = static_cast<int>(levelCount) - 1;
+  std::memcpy(Band(coarsest, 0).Row(y), row, size_t{4} * Level(coarsest).width);
 }
 
 void CFrameDWT::LoadCoefficients(const std::string& fileName) {
@@ -120,9 +121,9 @@ void CFrameDWT::CheckCoefficients() const {
   uint64_t worstOffset = 0;
   std::string message;
   for (unsigned i = 0; i < levelCount; ++i) {
-    const CDWTLevel& lv = *levels[i];
+    const CDWTLevel& lv = Level(static_cast<int>(i));
     for (int b = (i == levelCount - 1 ? 0 : 1); b < 4; ++b) {
-      const BandMatrix& band = *lv.bands[b];
+      const BandMatrix& band = Band(static_cast<int>(i), b);
       const float* const values = band.data;
       const size_t count = band.ElementCount();
       size_t k = 0;

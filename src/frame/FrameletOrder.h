@@ -16,7 +16,7 @@ namespace quarlo {
 template <class Visit>
 void ForEachInFrameletOrder(const CFrameDWT& frame, Visit&& visit) {
   const auto scanBand = [&](unsigned level, int band) {
-    const CDWTLevel& lv = *frame.levels[level];
+    const CDWTLevel& lv = frame.Level(static_cast<int>(level));
     QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1, [&](int col, int row) {
       visit(FrameletPos{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
                         static_cast<int16_t>(band)});
@@ -31,8 +31,8 @@ void ForEachInFrameletOrder(const CFrameDWT& frame, Visit&& visit) {
 
 // How many coefficients that order holds.
 inline uint32_t FrameletOrderCount(const CFrameDWT& frame) {
-  size_t total = frame.levels[frame.levelCount - 1]->bands[0]->ElementCount();
-  for (unsigned i = 0; i < frame.levelCount; ++i) total += 3 * frame.levels[i]->bands[1]->ElementCount();
+  size_t total = frame.Band(static_cast<int>(frame.levelCount) - 1, 0).ElementCount();
+  for (int i = 0; i < static_cast<int>(frame.levelCount); ++i) total += 3 * frame.Band(i, 1).ElementCount();
   return static_cast<uint32_t>(total);  // sides below 2^13: fits
 }
 

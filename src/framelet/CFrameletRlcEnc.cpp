@@ -276,7 +276,7 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
 
 // Marked neighbours among the eight around e that lie inside its band.
 int CFrameletRlcEnc::SignificantNeighbours(const FrameletPos& pos) const {
-  const BandMatrix& band = *frame->levels[pos.level]->bands[pos.band];
+  const BandMatrix& band = frame->Band(pos.level, pos.band);
   const int x = pos.x;
   const int y = pos.y;
   const int x0 = std::max(0, x - 1);

@@ -77,7 +77,7 @@ class CFrameletRlcEnc final {
   int SignificantNeighbours(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
-    return frame->levels[pos.level]->bands[pos.band]->Row(static_cast<uint32_t>(pos.y))[pos.x];
+    return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
   }
   bool BudgetExhausted() const { return encoder->BitsUsed() >= bitLimit; }
 

@@ -24,7 +24,7 @@ void CFrameletZT::Attach(CFrameDWT& frameIn) {
 float& CFrameletZT::CoefficientAt(const FrameletPos& pos) {
   assert(frame != nullptr && pos.level >= 0 && pos.level < levelCount && pos.band >= 0 && pos.band < 4);
   assert(scratch == 0.0f);
-  BandMatrix& band = *frame->levels[pos.level]->bands[pos.band];
+  BandMatrix& band = frame->Band(pos.level, pos.band);
   if (pos.x < 0 || static_cast<uint32_t>(pos.x) >= band.width || pos.y < 0 ||
       static_cast<uint32_t>(pos.y) >= band.height) {
     return scratch;
@@ -59,7 +59,7 @@ bool CFrameletZT::GrandDescendantsSignificant(int t, const FrameletPos& pos) {
 void CFrameletZT::InitLists() {
   assert(frame != nullptr && levelCount >= 1);
   const auto top = static_cast<int16_t>(levelCount - 1);
-  const CDWTLevel& coarsest = *frame->levels[top];
+  const CDWTLevel& coarsest = frame->Level(top);
   for (const int16_t band : kFrameletStartBands) {
     QuadScan(0, 0, static_cast<int>(coarsest.width) - 1, static_cast<int>(coarsest.height) - 1,
              [&](int col, int row) {

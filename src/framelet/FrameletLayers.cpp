@@ -15,7 +15,7 @@ FrameletOrderMap::FrameletOrderMap(const CFrameDWT& frame) : levelCount(frame.Ge
   tables.reserve(static_cast<size_t>(levelCount) * 4);
   size_t total = 0;
   for (uint32_t level = 0; level < levelCount; ++level) {
-    const CDWTLevel& record = *frame.levels[level];
+    const CDWTLevel& record = frame.Level(level);
     for (int band = 0; band < 4; ++band) {
       tables.push_back({total, record.width, record.height});
       total += static_cast<size_t>(record.width) * record.height;
@@ -75,11 +75,11 @@ LayerWindow NextWindow(const LayerWindow& previous, int i, int layerCount, const
 // row and each value's order looked up.
 float WindowMaximum(const CFrameDWT& frame, const FrameletOrderMap& map, const LayerWindow& window) {
   float maximum = 0.0f;
-  for (unsigned level = 0; level < frame.levelCount; ++level) {
-    const CDWTLevel& lv = *frame.levels[level];
-    for (int band = level + 1 == frame.levelCount ? 0 : 1; band < 4; ++band) {
+  for (int level = 0; level < static_cast<int>(frame.levelCount); ++level) {
+    const CDWTLevel& lv = frame.Level(level);
+    for (int band = level + 1 == static_cast<int>(frame.levelCount) ? 0 : 1; band < 4; ++band) {
       for (uint32_t y = 0; y < lv.height; ++y) {
-        const float* const row = lv.bands[band]->Row(y);
+        const float* const row = frame.Band(level, band).Row(y);
         for (uint32_t x = 0; x < lv.width; ++x) {
           const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
                                 static_cast<int16_t>(band)};

@@ -53,7 +53,7 @@ void CZeroTree::TakeGeometryAndThreshold(const CFrameDWT& frame) {
                                                   Geometry(finest.Cols(), finest.Rows(), pyramid.levelCount - 1));
   }
   for (int t = 0; t < L; ++t) {
-    const CDWTLevel& band = *frame.levels[t];
+    const CDWTLevel& band = frame.Level(t);
     const CZtLevel& target = pyramid.Level(L - t);
     if (2 * band.width != target.width || 2 * band.height != target.height) {
       throw QuarloError(ErrorKind::kCannotCode,
@@ -81,14 +81,14 @@ void CZeroTree::LoadFrame(const CFrameDWT& frame) {
   // It is zero from the allocation and no coder makes it non-zero, so it is
   // left untouched: its pages then cost no memory.
   for (int t = 0; t < L; ++t) {
-    const CDWTLevel& band = *frame.levels[t];
+    const CDWTLevel& band = frame.Level(t);
     CZtLevel& target = pyramid.Level(L - t);
     const int w = static_cast<int>(band.width);
     const int h = static_cast<int>(band.height);
     for (int j = 0; j < h; ++j) {
-      const float* topRight = band.bands[1]->Row(static_cast<uint32_t>(j));
-      const float* bottomLeft = band.bands[2]->Row(static_cast<uint32_t>(j));
-      const float* bottomRight = band.bands[3]->Row(static_cast<uint32_t>(j));
+      const float* topRight = frame.Band(t, 1).Row(static_cast<uint32_t>(j));
+      const float* bottomLeft = frame.Band(t, 2).Row(static_cast<uint32_t>(j));
+      const float* bottomRight = frame.Band(t, 3).Row(static_cast<uint32_t>(j));
       for (int k = 0; k < w; ++k) {
         target.At(k + w, j).value = topRight[k];
         target.At(k, j + h).value = bottomLeft[k];
@@ -96,10 +96,10 @@ void CZeroTree::LoadFrame(const CFrameDWT& frame) {
       }
     }
   }
-  const CDWTLevel& coarsest = *frame.levels[L - 1];
+  const BandMatrix& coarsest = frame.Band(L - 1, 0);
   CZtLevel& root = pyramid.Level(0);
   for (int j = 0; j < root.Rows(); ++j) {
-    const float* approximation = coarsest.bands[0]->Row(static_cast<uint32_t>(j));
+    const float* approximation = coarsest.Row(static_cast<uint32_t>(j));
     for (int k = 0; k < root.Cols(); ++k) root.At(k, j).value = approximation[k];
   }
 }

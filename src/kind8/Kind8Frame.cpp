@@ -10,7 +10,7 @@ const BandMatrix& Kind8Band(const CFrameDWT& frame, int level, int orientation) 
   // coarsest frame level.
   const int L = static_cast<int>(frame.GetLevelCount());
   const int frameLevel = level == 0 ? L - 1 : L - level;
-  return *frame.levels[frameLevel]->bands[orientation];
+  return frame.Band(frameLevel, orientation);
 }
 
 int Kind8Exponent(const CFrameDWT& frame) {

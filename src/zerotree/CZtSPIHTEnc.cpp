@@ -41,19 +41,19 @@ void CZtSPIHTEnc::WidthRow(int l, int row, uint8_t* out) const {
   };
   const int L = pyramid.levelCount - 1;
   if (l == 0) {
-    widths(source->levels[L - 1]->bands[0]->Row(static_cast<uint32_t>(row)), pyramid.Level(0).width, out);
+    widths(source->Band(L - 1, 0).Row(static_cast<uint32_t>(row)), pyramid.Level(0).width, out);
     return;
   }
   // The row crosses the top-left quadrant (cleared) and band 1, or bands 2 and 3.
-  const CDWTLevel& band = *source->levels[L - l];
+  const CDWTLevel& band = source->Level(L - l);
   const size_t w = band.width;
   const auto r = static_cast<uint32_t>(row);
   if (r < band.height) {
     std::fill_n(out, w, uint8_t{0});
-    widths(band.bands[1]->Row(r), w, out + w);
+    widths(source->Band(L - l, 1).Row(r), w, out + w);
   } else {
-    widths(band.bands[2]->Row(r - band.height), w, out);
-    widths(band.bands[3]->Row(r - band.height), w, out + w);
+    widths(source->Band(L - l, 2).Row(r - band.height), w, out);
+    widths(source->Band(L - l, 3).Row(r - band.height), w, out + w);
   }
 }
 

@@ -144,7 +144,7 @@ TEST(FrameletLayersTest, WindowMaximumEqualsTheOrderListWalk) {
     const LayerWindow window{lower, lower + static_cast<uint32_t>(engine() % (total + 8 - lower))};
     float plain = 0.0f;
     for (const FrameletOrderEntry& e : frame->OrderList()) {
-      const float v = frame->levels[e.pos.level]->bands[e.pos.band]->At(e.pos.x, e.pos.y);
+      const float v = frame->Band(e.pos.level, e.pos.band).At(e.pos.x, e.pos.y);
       if (window.Contains(e.order) && v > plain) plain = v;
     }
     ASSERT_EQ(WindowMaximum(*frame, map, window), plain) << "trial " << trial;

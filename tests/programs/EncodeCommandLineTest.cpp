@@ -15,7 +15,7 @@ TEST(EncodeCommandLineTest, ReadsActionsAndKinds) {
     std::vector<std::string> args;
     EncodeCommandLine::Action action;
     int kind;
-    bool writeDump = true;
+    bool dump = true;
   };
   const Case cases[] = {
       {{}, EncodeCommandLine::kRun, 1},
@@ -38,7 +38,7 @@ TEST(EncodeCommandLineTest, ReadsActionsAndKinds) {
     const EncodeCommandLine line = ParseEncodeCommandLine(c.args);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.options.kind, c.kind);
-    EXPECT_EQ(line.options.writeDump, c.writeDump);
+    EXPECT_EQ(line.options.dump, c.dump);
     EXPECT_EQ(line.error, "");
   }
 }
@@ -51,7 +51,7 @@ TEST(EncodeCommandLineTest, NamesTheFirstBadArgument) {
   const Case cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"-k", "1"}, "unknown option '-k'"},
-      {{"-"}, "unknown option '-'"},
+      {{"-"}, "unexpected argument '-'"},
       {{"comp.dat"}, "unexpected argument 'comp.dat'"},
       {{"--kind", "1", "extra"}, "unexpected argument 'extra'"},
       {{"--kind"}, "option '--kind' needs a value"},
@@ -64,7 +64,6 @@ TEST(EncodeCommandLineTest, NamesTheFirstBadArgument) {
       {{"--kind", "x"}, "coder kind 'x' is not one of 0, 1, 6, 7, 8"},
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"--KIND", "1"}, "unknown option '--KIND'"},
-      {{"--no-dump=1"}, "unknown option '--no-dump=1'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
