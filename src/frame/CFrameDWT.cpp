@@ -2,6 +2,8 @@
 // and the coefficient order list.
 #include "frame/CFrameDWT.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -51,21 +53,31 @@ void CFrameDWT::BuildLevels() {
   assert(static_cast<uint32_t>(width) == 2 * levels[0].width && static_cast<uint32_t>(height) == 2 * levels[0].height);
 }
 
+// On the bit patterns with the sign cleared, which order non-NaN magnitudes
+// as the floats do: a loop the compiler can vectorise. NaN (a pattern above
+// infinity's) never wins a comparison, as with floats; a NaN first value is
+// the answer, since nothing compares greater than it.
 float CFrameDWT::MaxMagnitude() const {
+  constexpr uint32_t kInfinity = 0x7f800000u;
   const BandMatrix& approximation = Band(static_cast<int>(levelCount) - 1, 0);
-  float maximum = std::fabs(approximation.data[0]);
+  const float first = std::fabs(approximation.data[0]);
+  if (std::isnan(first)) return first;
+  uint32_t maximum = std::bit_cast<uint32_t>(first);
   const auto visit = [&maximum](const BandMatrix& band) {
     const size_t count = band.ElementCount();
+    const float* const values = band.data;
+    uint32_t m = maximum;
     for (size_t k = 0; k < count; ++k) {
-      const float magnitude = std::fabs(band.data[k]);
-      if (magnitude > maximum) maximum = magnitude;
+      const uint32_t u = std::bit_cast<uint32_t>(values[k]) & 0x7fffffffu;
+      m = std::max(m, u <= kInfinity ? u : 0u);
     }
+    maximum = m;
   };
   visit(approximation);
   for (unsigned i = 0; i < levelCount; ++i) {
     for (int b = 1; b < 4; ++b) visit(Band(static_cast<int>(i), b));
   }
-  return maximum;
+  return std::bit_cast<float>(maximum);
 }
 
 int32_t CFrameDWT::CopyTo(void* buffer, int32_t capacity) const {
