@@ -1,8 +1,6 @@
 // Block-buffered text output with every write and the close checked.
 #include "frame/TextFileWriter.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -35,16 +33,6 @@ void TextFileWriter::Drain() {
   const size_t pending = static_cast<size_t>(next - buffer.get());
   if (std::fwrite(buffer.get(), 1, pending, file) != pending) Fail("write failed");
   next = buffer.get();
-  written += pending;
-  // Start the disk writes of every few megabytes now: a dump hundreds of
-  // megabytes long is then on its way to the disk when it is renamed into
-  // place or, in the next run, replaced, instead of being flushed (and
-  // waited for) all at once there. Only a hint: a failure changes nothing.
-  if (written - startedUpTo >= kWritebackBytes) {
-    sync_file_range(fileno(file), static_cast<off_t>(startedUpTo), static_cast<off_t>(written - startedUpTo),
-                    SYNC_FILE_RANGE_WRITE);
-    startedUpTo = written;
-  }
 }
 
 void TextFileWriter::Close() {

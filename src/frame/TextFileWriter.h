@@ -34,7 +34,6 @@ class TextFileWriter final {
 
  private:
   static constexpr size_t kBufferBytes = size_t{256} << 10;
-  static constexpr size_t kWritebackBytes = size_t{8} << 20;
 
   // Writes the buffered text and empties the buffer.
   void Drain();
@@ -45,8 +44,6 @@ class TextFileWriter final {
   std::unique_ptr<char[]> buffer;
   char* next = nullptr;
   char* limit = nullptr;
-  size_t written = 0;      // bytes handed to the file
-  size_t startedUpTo = 0;  // bytes whose disk writes were started
 };
 
 }  // namespace quarlo
