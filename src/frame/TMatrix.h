@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/HugePages.h"
 #include "base/QuarloError.h"
 
 namespace quarlo {
@@ -97,6 +98,7 @@ template <class T, int Border>
 T* TMatrix<T, Border>::AllocateElements(size_t count) {
   void* const block = std::calloc(count, sizeof(T));
   if (block == nullptr) throw std::bad_alloc();
+  AdviseHugePages(block, count * sizeof(T));
   return static_cast<T*>(block);
 }
 

@@ -24,6 +24,23 @@ struct CFreqModel {
     return s;
   }
 
+  // The share [below, through) = [Cumulative(i - 1), Cumulative(i)) of
+  // symbol i; two- and three-symbol models (the bit-plane coders') read it
+  // straight from their slots.
+  struct Share {
+    int below;
+    int through;
+  };
+  Share ShareOf(int i) const {
+    assert(0 <= i && i < size);
+    if (size == 2) return i == 0 ? Share{0, counts[0]} : Share{counts[0], total};
+    if (size == 3) {
+      const int lower = counts[0] + counts[1];  // through symbol 1
+      return i == 0 ? Share{0, counts[0]} : i == 1 ? Share{counts[0], lower} : Share{lower, total};
+    }
+    return {Cumulative(i - 1), Cumulative(i)};
+  }
+
   int Frequency(int i) const {
     assert(0 <= i && i < size);
     int f = counts[i];
