@@ -1,11 +1,11 @@
-# What cmake --install puts in place: the programs, libquarlo with its public
-# headers, the CMake package (find_package(Quarlo) gives Quarlo::quarlo) and
-# a pkg-config file. The Python module installs itself (python/).
+# What cmake --install puts in place besides the programs (programs/):
+# libquarlo with its public headers, the CMake package (find_package(Quarlo)
+# gives Quarlo::quarlo) and a pkg-config file. The Python module installs
+# itself (python/).
 include(CMakePackageConfigHelpers)
 
 set(QUARLO_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quarlo)
 
-install(TARGETS quarlo quarlo-decode quarlo-dwt quarlo-psnr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quarlo_lib EXPORT QuarloTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -1,8 +1,11 @@
 // Parsing the quarlo-decode command line.
 #include "programs/DecodeCommandLine.h"
 
-#include <charconv>
-#include <utility>
+#include <cstdint>
+#include <optional>
+
+#include "decoder/Kind8Reconstruction.h"
+#include "programs/OptionReader.h"
 
 namespace quarlo {
 
@@ -13,7 +16,7 @@ const char* const kDecodeHelpText =
     "(default dec.dat), and prints one line: size, levels, coder kind, payload\n"
     "bytes read and bit planes completed.\n"
     "\n"
-    "  -o FILE     write the coefficients to FILE\n"
+    "  -o FILE     write the coefficients to FILE (default dec.dat)\n"
     "  --bytes N   decode only the first N payload bytes, as if the stream had\n"
     "              been cut there\n"
     "  --budget B  the byte budget the stream was coded with; decoding stops\n"
@@ -25,75 +28,31 @@ const char* const kDecodeHelpText =
     "              decisions leave: fixed (the default; 0.4 of the way up\n"
     "              until refined, then the middle), adaptive (the mean of a\n"
     "              Laplacian fitted per band) or middle\n"
-    "  --help      print this help and exit\n";
-
-namespace {
-
-DecodeCommandLine UsageError(std::string error) {
-  DecodeCommandLine line;
-  line.action = DecodeCommandLine::kUsageError;
-  line.error = std::move(error);
-  return line;
-}
-
-// A whole decimal number in 0..max, nothing else.
-bool ParseCount(const std::string& text, uint64_t max, uint64_t& value) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && ptr == end && value <= max;
-}
-
-}  // namespace
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit\n";
 
 DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
-  DecodeCommandLine line;
-  bool haveInput = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help") {
-      line.action = DecodeCommandLine::kHelp;
-      return line;
-    }
-    std::string option = arg;
-    std::string value;
-    bool hasValue = false;
-    if (arg.starts_with("--") && arg.find('=') != std::string::npos) {
-      option = arg.substr(0, arg.find('='));
-      value = arg.substr(arg.find('=') + 1);
-      hasValue = true;
-    }
-    if (option == "-o" || option == "--bytes" || option == "--budget" || option == "--reconstruction") {
-      if (!hasValue) {
-        if (i + 1 == args.size()) return UsageError("option '" + option + "' needs a value");
-        value = args[++i];
-      }
-      uint64_t n = 0;
-      if (option == "-o") {
-        if (value.empty()) return UsageError("option '-o' needs a file name");
-        line.options.output = value;
-      } else if (option == "--reconstruction") {
-        const std::optional<Kind8Reconstruction> rule = ParseKind8Reconstruction(value);
-        if (!rule) return UsageError("--reconstruction '" + value + "' is not one of fixed, adaptive, middle");
+  return ReadCommandLine<DecodeCommandLine>([&](DecodeCommandLine& line) {
+    std::string input;
+    OptionReader reader(args, 0, {"-o", "--bytes", "--budget", "--reconstruction"});
+    for (OptionReader::Item item; reader.Next(item);) {
+      if (item.option.empty()) {
+        TakePositional(input, item.value);
+      } else if (item.option == "-o") {
+        if (item.value.empty()) throw UsageProblem{"option '-o' needs a file name"};
+        line.options.output = item.value;
+      } else if (item.option == "--reconstruction") {
+        const std::optional<Kind8Reconstruction> rule = ParseKind8Reconstruction(item.value);
+        if (!rule) throw UsageProblem{"--reconstruction '" + item.value + "' is not one of fixed, adaptive, middle"};
         line.options.reconstruction = *rule;
-      } else if (option == "--bytes") {
-        if (!ParseCount(value, UINT64_MAX, n)) return UsageError("--bytes '" + value + "' is not a whole number");
-        line.options.bytes = n;
+      } else if (item.option == "--bytes") {
+        line.options.bytes = static_cast<uint64_t>(WholeValue(item.option, item.value, 0, INT64_MAX, "a whole number"));
       } else {
-        if (!ParseCount(value, INT32_MAX, n)) {
-          return UsageError("--budget '" + value + "' is not a whole number in 0..2147483647");
-        }
-        line.options.budget = static_cast<int64_t>(n);
+        line.options.budget = WholeValue(item.option, item.value, 0, INT32_MAX, "a whole number in 0..2147483647");
       }
-    } else if (arg.starts_with("-")) {
-      return UsageError("unknown option '" + arg + "'");
-    } else if (haveInput) {
-      return UsageError("unexpected argument '" + arg + "'");
-    } else {
-      line.options.input = arg;
-      haveInput = true;
     }
-  }
-  return line;
+    if (!input.empty()) line.options.input = input;
+  });
 }
 
 }  // namespace quarlo

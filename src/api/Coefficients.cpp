@@ -140,8 +140,9 @@ DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> bytes, const Coe
     for (size_t i = 0; i < out.values.size(); ++i) out.values[i] = (*r.frame)[i];
     out.planesCompleted = r.planesCompleted;
     out.bytesRead = r.bytesRead;
-    out.stoppedEarly = StoppedEarly(r);
-    out.note = r.note;
+    const std::string cut = CutNote(payload);
+    out.stoppedEarly = StoppedEarly(r) || !cut.empty();
+    out.note = cut.empty() || r.note.empty() ? cut + r.note : cut + "; " + r.note;
     return out;
   });
 }

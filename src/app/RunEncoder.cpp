@@ -1,6 +1,8 @@
 // One encoder run: run files in, outputs moved into place only on success.
 #include "app/RunEncoder.h"
 
+#include <future>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -36,24 +38,48 @@ auto WithContext(const std::string& context, Step&& step) -> decltype(step()) {
   }
 }
 
-void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile& dump,
+// Whether the kind's coder leaves the frame's values as they are, so that the
+// dump can be written from them while it codes.
+bool CoderKeepsFrame(int kind) {
+  return kind == kKindZeroTree || kind == kKindSetPartition || kind == kKindContextSets;
+}
+
+// dump is null when the text dump is not wanted. Beside a coder that keeps
+// the frame it is written on a thread of its own, off the coder's path.
+void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile* dump,
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
   COutBitFile bits(stream.Path(), options.payloadLimit);
   CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
-  frame.DumpText(dump.Path(), false, false);
+  // Declared after the frame: an early exit waits for the dump before the
+  // frame goes.
+  std::future<void> dumping;
+  if (dump && CoderKeepsFrame(kind)) {
+    dumping = std::async(std::launch::async, [&frame, path = dump->Path()] { frame.DumpText(path, false, false); });
+  } else if (dump) {
+    frame.DumpText(dump->Path(), false, false);
+  }
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
-  const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
-  WithContext("coder kind " + std::to_string(kind) + ": ", [&] { encoder.Encode(p.budget, frame, kind, layers); });
+  try {
+    const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
+    WithContext("coder kind " + std::to_string(kind) + ": ", [&] { encoder.Encode(p.budget, frame, kind, layers); });
+  } catch (...) {
+    // A failed dump is reported first, as when it is written before coding.
+    if (dumping.valid()) dumping.get();
+    throw;
+  }
+  if (dumping.valid()) dumping.get();
   bits.Finish();
   // Both targets are checked before either is replaced, so a failure here
   // leaves the earlier pair as it was.
   stream.CheckReplaceable();
-  dump.CheckReplaceable();
-  dump.Commit();
+  if (dump) {
+    dump->CheckReplaceable();
+    dump->Commit();
+  }
   stream.Commit();
   if (bits.Truncated()) {
     std::fflush(out);
@@ -67,11 +93,12 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
 void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std::FILE* in, std::FILE* out,
                           std::FILE* err) {
   CPendingFile stream(kStreamFile);
-  CPendingFile dump(kDumpFile);
+  std::optional<CPendingFile> dump;
+  if (options.dump) dump.emplace(kDumpFile);
   try {
-    EncodeFiles(p, options, stream, dump, in, out, err);
+    EncodeFiles(p, options, stream, dump ? &*dump : nullptr, in, out, err);
   } catch (const QuarloError& e) {
-    throw QuarloError(e.Kind(), stream.NameTarget(dump.NameTarget(e.what())));
+    throw QuarloError(e.Kind(), stream.NameTarget(dump ? dump->NameTarget(e.what()) : e.what()));
   }
 }
 

@@ -28,9 +28,12 @@ class COutBitBuffer : public COutBitStream {
   const std::vector<uint8_t>& Payload() const { return buffer; }
   // True once a word was refused because the payload reached the limit.
   bool Truncated() const { return truncated; }
+  // The payload is read only after FinishPayload.
+  bool TakesBatches() const override { return true; }
 
  protected:
   bool WriteWord(uint32_t word) override;
+  size_t WriteBytes(const uint8_t* bytes, size_t n) override;
 
  private:
   std::vector<uint8_t> buffer;  // grows as needed; never holds the limit up front

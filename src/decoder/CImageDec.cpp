@@ -85,7 +85,7 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
   SkipHeader(decoder, header.BitCount());
   // The end of the coded data is known only where the chunk holds its flush.
   const std::span<const uint8_t> whole =
-      payload.cutAtLimit ? std::span<const uint8_t>() : std::span<const uint8_t>(payload.bytes);
+      payload.prefix ? std::span<const uint8_t>() : std::span<const uint8_t>(payload.bytes);
   CDecodeLimit limit(decoder, bits, whole, name, testLimit);
   switch (header.kind) {
     case kKindZeroTree:

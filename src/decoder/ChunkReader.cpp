@@ -37,23 +37,25 @@ ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name) 
     Fail(name, "chunk length " + std::to_string(length) + " is above the format's limit of " +
                    std::to_string(kChunkPayloadLimit) + " bytes");
   }
-  if (length > available) {
-    Fail(name, "chunk length " + std::to_string(length) + " but only " + std::to_string(available) +
-                   " bytes follow it");
-  }
   if (length < available) {
     Fail(name, std::to_string(available - length) + " bytes after the chunk's end; the file holds one chunk");
   }
   ChunkPayload payload;
-  payload.cutAtLimit = length == kChunkPayloadLimit;
+  payload.declaredLength = length;
+  payload.prefix = length == kChunkPayloadLimit || length > available;
   // Every complete payload ends with two zero bytes; a payload cut at the
-  // limit has lost them.
-  if (!payload.cutAtLimit && (length < 2 || file[kChunkLengthBytes + length - 2] != 0 ||
-                                 file[kChunkLengthBytes + length - 1] != 0)) {
+  // limit or by the end of the file has lost them.
+  if (!payload.prefix && (length < 2 || file[kChunkLengthBytes + length - 2] != 0 || file[kChunkLengthBytes + length - 1] != 0)) {
     Fail(name, "the chunk's payload of " + std::to_string(length) + " bytes does not end with two zero bytes");
   }
   payload.bytes.assign(file.begin() + kChunkLengthBytes, file.end());
   return payload;
+}
+
+std::string CutNote(const ChunkPayload& payload) {
+  if (payload.bytes.size() >= payload.declaredLength) return "";
+  return "cut at " + std::to_string(payload.bytes.size() + kChunkLengthBytes) + " of " +
+         std::to_string(payload.declaredLength + kChunkLengthBytes) + " bytes: decoding the prefix";
 }
 
 ChunkPayload ReadChunkFile(const std::string& fileName) {

@@ -20,9 +20,11 @@ struct DecodeRunOptions {
 };
 
 // Decodes options.input under the budget given, or else that of a param.asc
-// beside the input, writes options.output and prints one result line on out.
-// A layered stream decoded only in part is one line on err saying where and
-// why. Every failure leaves as QuarloError, whose kind tells what failed;
+// beside the input (which must allow the stream's length), writes
+// options.output and prints one result line on out. A file cut short decodes
+// as the prefix it holds. One line on err gathers what a successful run must
+// tell: the cut, a --bytes past the end, the budget taken from param.asc, a
+// layered stream decoded only in part. Every failure leaves as QuarloError, whose kind tells what failed;
 // allocation failure as std::bad_alloc.
 void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err);
 

@@ -19,9 +19,8 @@ class CBasicEncoder final : public CBasicCoder {
   // Codes symbol with the counts as they stand, then adapts.
   void Encode(int symbol) {
     encoder.UpdateRange();
-    const int through = model.Cumulative(symbol);
-    const int below = model.Cumulative(symbol - 1);
-    encoder.EncodeSymbol(below, through, model.total);
+    const CFreqModel::Share share = model.ShareOf(symbol);
+    encoder.EncodeSymbol(share.below, share.through, model.total);
     model.AddWithRescale(1, symbol);
   }
 

@@ -2,11 +2,14 @@
 // and the coefficient order list.
 #include "frame/CFrameDWT.h"
 
+#include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 
 #include "base/QuarloError.h"
 #include "format/StreamHeaderFields.h"
+#include "frame/FrameletOrder.h"
 #include "frame/LevelGeometry.h"
 #include "frame/QuadScan.h"
 
@@ -50,21 +53,31 @@ void CFrameDWT::BuildLevels() {
   assert(static_cast<uint32_t>(width) == 2 * levels[0].width && static_cast<uint32_t>(height) == 2 * levels[0].height);
 }
 
+// On the bit patterns with the sign cleared, which order non-NaN magnitudes
+// as the floats do: a loop the compiler can vectorise. NaN (a pattern above
+// infinity's) never wins a comparison, as with floats; a NaN first value is
+// the answer, since nothing compares greater than it.
 float CFrameDWT::MaxMagnitude() const {
+  constexpr uint32_t kInfinity = 0x7f800000u;
   const BandMatrix& approximation = Band(static_cast<int>(levelCount) - 1, 0);
-  float maximum = std::fabs(approximation.data[0]);
+  const float first = std::fabs(approximation.data[0]);
+  if (std::isnan(first)) return first;
+  uint32_t maximum = std::bit_cast<uint32_t>(first);
   const auto visit = [&maximum](const BandMatrix& band) {
     const size_t count = band.ElementCount();
+    const float* const values = band.data;
+    uint32_t m = maximum;
     for (size_t k = 0; k < count; ++k) {
-      const float magnitude = std::fabs(band.data[k]);
-      if (magnitude > maximum) maximum = magnitude;
+      const uint32_t u = std::bit_cast<uint32_t>(values[k]) & 0x7fffffffu;
+      m = std::max(m, u <= kInfinity ? u : 0u);
     }
+    maximum = m;
   };
   visit(approximation);
   for (unsigned i = 0; i < levelCount; ++i) {
     for (int b = 1; b < 4; ++b) visit(Band(static_cast<int>(i), b));
   }
-  return maximum;
+  return std::bit_cast<float>(maximum);
 }
 
 int32_t CFrameDWT::CopyTo(void* buffer, int32_t capacity) const {
@@ -86,26 +99,10 @@ const std::vector<FrameletOrderEntry>& CFrameDWT::OrderList() const {
 }
 
 void CFrameDWT::BuildOrderList() const {
-  size_t total = 0;
-  for (unsigned i = 0; i < levelCount; ++i) total += 3 * Band(static_cast<int>(i), 1).ElementCount();
-  total += Band(static_cast<int>(levelCount) - 1, 0).ElementCount();
-  orderList.reserve(total);
+  orderList.reserve(FrameletOrderCount(*this));
   uint32_t order = 0;
-  const auto scanBand = [&](unsigned level, int band) {
-    const CDWTLevel& lv = levels[level];
-    QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1,
-             [&](int col, int row) {
-               const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row),
-                                     static_cast<int16_t>(level), static_cast<int16_t>(band)};
-               orderList.push_back(FrameletOrderEntry{pos, ++order});
-               return false;
-             });
-  };
-  scanBand(levelCount - 1, 0);
-  for (unsigned level = levelCount; level-- > 0;) {
-    for (int band = 1; band < 4; ++band) scanBand(level, band);
-  }
-  assert(orderList.size() == total);
+  ForEachInFrameletOrder(*this, [&](const FrameletPos& pos) { orderList.push_back(FrameletOrderEntry{pos, ++order}); });
+  assert(orderList.size() == FrameletOrderCount(*this));
 }
 
 }  // namespace quarlo

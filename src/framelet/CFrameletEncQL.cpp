@@ -58,7 +58,7 @@ uint32_t CFrameletEncQL::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int
   for (layer = 0; layer < n; ++layer) {
     window = NextWindow(window, static_cast<int>(layer), static_cast<int>(n), coefFractions, orderTotal);
     // The window's largest value, read from the bands without the filter.
-    const int exponent = MagnitudeExponent(WindowMaximum(frameIn, window));
+    const int exponent = MagnitudeExponent(WindowMaximum(frameIn, map, window));
     fieldCoder.EncodeBits(static_cast<uint32_t>(exponent), kLayerExponentBits);
 
     const uint32_t before = encoderIn.BitsUsed();

@@ -13,6 +13,7 @@
 #include "base/QuarloError.h"
 #include "base/RoundedMagnitude.h"
 #include "format/FrameletRlcFormat.h"
+#include "frame/FrameletOrder.h"
 #include "geometry/BlockSlots.h"
 
 namespace quarlo {
@@ -108,7 +109,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   for (int layer = 0; layer < layerCount; ++layer) {
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0 && console != nullptr) std::fprintf(console, "\nLast T=%d\n", T);
-    T = LayerThreshold(layer, WindowMaximum(frameIn, window));
+    T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
     refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
     flags.Reset();
@@ -154,10 +155,11 @@ int CFrameletRlcEnc::CodeLayer(int layer, int T) {
 // The scan depends only on the frame's geometry, so one build serves every layer.
 void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
-    scanList.reserve(frame->OrderList().size());
-    BlockSlots(width, height, static_cast<int>(frame->levelCount)).Scan([&](const FrameletPos& pos, uint32_t slot) {
+    scanList.reserve(FrameletOrderCount(*frame));
+    slots.emplace(width, height, static_cast<int>(frame->levelCount));
+    slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
       maxSlot = std::max(maxSlot, slot);
-      scanList.push_back({pos, slot});
+      scanList.emplace_back(pos);
     });
   }
   // A coefficient is marked at most once, so a layer never finds more
@@ -181,11 +183,12 @@ void CFrameletRlcEnc::UpdateBlockStates(int T) {
   const double low = T;
   const double high = 2.0 * T;
   for (const FrameletScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
+    const FrameletPos pos = e.Pos();
+    uint8_t& state = blockStates[slots->Of(pos)];
     if (state != kBlockUnflagged) continue;  // already significant, or found so by an earlier entry
     // An absent position looks up as order 0, which no window contains.
-    if (!window.Contains(orderMap.Lookup(e.pos))) continue;
-    const double m = RoundedMagnitude(Coefficient(e.pos));
+    if (!window.Contains(orderMap.Lookup(pos))) continue;
+    const double m = RoundedMagnitude(Coefficient(pos));
     if (low <= m && m < high) state = kBlockBecoming;
   }
 }
@@ -204,9 +207,9 @@ bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
 
 // Decisions stop before the last bit plane, and a marked coefficient is
 // never decided again. Returns 1 or -1 for a significant coefficient, else 0.
-int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
+int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletPos& pos) {
   if (T <= 1) return 0;
-  const float c = Coefficient(e.pos);
+  const float c = Coefficient(pos);
   if (IsMarked(c)) return 0;
   if (RoundedMagnitude(c) < T) {
     static_cast<void>(coefCoder->Encode(0));
@@ -216,10 +219,10 @@ int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
   return c >= 0 ? 1 : -1;
 }
 
-void CFrameletRlcEnc::MarkSignificant(const FrameletScanEntry& e) {
-  float& c = Coefficient(e.pos);
+void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
+  float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
-  sigList.push_back({e.pos, std::fabs(c)});
+  sigList.push_back({pos, std::fabs(c)});
   c = c >= 0 ? SignificanceMark : -SignificanceMark;
 }
 
@@ -230,19 +233,21 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   UpdateBlockStates(T);
   prevFlag = true;
   for (const FrameletScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
+    const uint32_t slot = slots->Of(e.Pos());
+    uint8_t& state = blockStates[slot];
     if (state != kBlockUnflagged && state != kBlockBecoming) continue;
     state = state == kBlockBecoming ? kBlockSignificant : kBlockQuiet;
-    if (CodeBlockFlag(e.slot)) return true;
+    if (CodeBlockFlag(slot)) return true;
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
   for (const FrameletScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kBlockQuiet) continue;
+    const FrameletPos pos = e.Pos();
+    if (blockStates[slots->Of(pos)] == kBlockQuiet) continue;
     if (BudgetExhausted()) return true;
-    if (CodeCoefficient(T, e) != 0) MarkSignificant(e);
+    if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
   }
-  return !coefCoder->Flush();
+  return coefCoder->Flush();
 }
 
 // Bit T of each magnitude found before this plane; the magnitudes stay as
@@ -263,20 +268,21 @@ bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
 bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
   for (const FrameletScanEntry& e : scanList) {
-    const float c = Coefficient(e.pos);
-    if (IsMarked(c) || SignificantNeighbours(e) < 7) continue;
+    const FrameletPos pos = e.Pos();
+    const float c = Coefficient(pos);
+    if (IsMarked(c) || SignificantNeighbours(pos) < 7) continue;
     if (BudgetExhausted()) return true;
     signModel->Encode(c < 0 ? 1 : 0);
-    MarkSignificant(e);
+    MarkSignificant(pos);
   }
   return false;
 }
 
 // Marked neighbours among the eight around e that lie inside its band.
-int CFrameletRlcEnc::SignificantNeighbours(const FrameletScanEntry& e) const {
-  const BandMatrix& band = frame->Band(e.pos.level, e.pos.band);
-  const int x = e.pos.x;
-  const int y = e.pos.y;
+int CFrameletRlcEnc::SignificantNeighbours(const FrameletPos& pos) const {
+  const BandMatrix& band = frame->Band(pos.level, pos.band);
+  const int x = pos.x;
+  const int y = pos.y;
   const int x0 = std::max(0, x - 1);
   const int x1 = std::min(static_cast<int>(band.width) - 1, x + 1);
   const int y0 = std::max(0, y - 1);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "entropy/ArithEncoder.h"
@@ -12,6 +13,7 @@
 #include "entropy/CBasicEncoder.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/FrameletLayers.h"
+#include "geometry/BlockSlots.h"
 #include "format/StreamHeaderFields.h"
 
 namespace quarlo {
@@ -27,11 +29,22 @@ inline bool IsMarked(float v) {
   return (std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == std::bit_cast<uint32_t>(SignificanceMark);
 }
 
-// A coded position and the block it belongs to.
+// A coded position in four bytes: 13 bits column, 13 bits row, 4 bits
+// level, 2 bits band. The scan holds one per coefficient, so the block a
+// position belongs to is worked out from it rather than stored.
 struct FrameletScanEntry {
-  FrameletPos pos;
-  uint32_t slot;
+  FrameletScanEntry() = default;
+  explicit FrameletScanEntry(const FrameletPos& p)
+      : packed(static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 13 | static_cast<uint32_t>(p.level) << 26 |
+               static_cast<uint32_t>(p.band) << 30) {}
+  FrameletPos Pos() const {
+    return {static_cast<int16_t>(packed & 0x1fffu), static_cast<int16_t>((packed >> 13) & 0x1fffu),
+            static_cast<int16_t>((packed >> 26) & 0xfu), static_cast<int16_t>(packed >> 30)};
+  }
+
+  uint32_t packed;
 };
+static_assert(sizeof(FrameletScanEntry) == 4);
 
 class CFrameletRlcEnc final {
  public:
@@ -56,13 +69,13 @@ class CFrameletRlcEnc final {
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);
-  bool BlockPass(int T);
-  bool CodeBlockFlag(uint32_t slot);
-  int CodeCoefficient(int T, const FrameletScanEntry& e);
-  void MarkSignificant(const FrameletScanEntry& e);
-  bool RefinementPass(int T, size_t count);
-  bool NeighbourPass(int layer);
-  int SignificantNeighbours(const FrameletScanEntry& e) const;
+  [[nodiscard]] bool BlockPass(int T);
+  [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
+  int CodeCoefficient(int T, const FrameletPos& pos);
+  void MarkSignificant(const FrameletPos& pos);
+  [[nodiscard]] bool RefinementPass(int T, size_t count);
+  [[nodiscard]] bool NeighbourPass(int layer);
+  int SignificantNeighbours(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
     return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
@@ -87,6 +100,7 @@ class CFrameletRlcEnc final {
   std::vector<FrameletSigEntry> sigList;     // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;   // every coded position in scan order
   std::vector<uint8_t> blockStates;          // one per slot 0..maxSlot
+  std::optional<BlockSlots> slots;           // of the frame, with the scan
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;

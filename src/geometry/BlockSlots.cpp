@@ -12,6 +12,14 @@ BlockSlots::BlockSlots(int width, int height, int levelCount) {
     bandWidths.push_back(LevelBandSize(static_cast<uint32_t>(width), static_cast<unsigned>(i)));
     bandHeights.push_back(LevelBandSize(static_cast<uint32_t>(height), static_cast<unsigned>(i)));
   }
+  for (int level = 0; level < levelCount; ++level) {
+    for (int band = 0; band < 4; ++band) {
+      const uint8_t rowShift = band == 1 || band == 2 ? 4 : 3;
+      const uint8_t colShift = band == 3 ? 4 : 3;
+      bands.push_back({BandBase(level, band), (bandWidths[static_cast<size_t>(level)] >> colShift) + 1, rowShift,
+                       colShift});
+    }
+  }
 }
 
 uint32_t BlockSlots::BandBase(int level, int band) const {

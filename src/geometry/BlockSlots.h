@@ -2,6 +2,7 @@
 // blocks whose flags the coder codes in slot order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +21,15 @@ class BlockSlots final {
   // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
   // 8 x 8 in band 0. A band under 4 rows has no room of its own: its blocks
   // share slots with those of the next band.
+  // In shifts and one multiply (the block sides are powers of two) from
+  // what it needs of each band, worked out at construction.
   uint32_t Of(const FrameletPos& pos) const {
+    const BandSlots& b = bands[static_cast<size_t>(pos.level) * 4 + static_cast<size_t>(pos.band)];
+    return b.base + (static_cast<uint32_t>(pos.y) >> b.rowShift) * b.rowBlocks +
+           (static_cast<uint32_t>(pos.x) >> b.colShift);
+  }
+  // The same written plainly, the reference Of is tested against.
+  uint32_t PlainOf(const FrameletPos& pos) const {
     return BandBase(pos.level, pos.band) + InBand(pos.band, bandWidths[pos.level], pos.x, pos.y);
   }
 
@@ -46,11 +55,19 @@ class BlockSlots final {
   }
 
  private:
+  struct BandSlots {
+    uint32_t base;       // BandBase
+    uint32_t rowBlocks;  // blocks per row of slots
+    uint8_t rowShift;    // log2 of the block height
+    uint8_t colShift;    // log2 of the block width
+  };
+
   uint32_t BandBase(int level, int band) const;
   static uint32_t InBand(int band, uint32_t bandWidth, int x, int y);
 
   std::vector<uint32_t> bandWidths;  // per level, 0 finest
   std::vector<uint32_t> bandHeights;
+  std::vector<BandSlots> bands;  // level-major, four bands each
 };
 
 }  // namespace quarlo

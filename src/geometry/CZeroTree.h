@@ -38,13 +38,13 @@ class CZeroTree {
   // LoadFrame puts there; null in the cleared quadrants (value 0).
   const float* FrameCell(const CFrameDWT& frame, int l, int col, int row) const {
     const int L = pyramid.levelCount - 1;
-    if (l == 0) return &frame.Band(L - 1, 0).At(col, row);
+    if (l == 0) return frame.Band(L - 1, 0).Row(static_cast<uint32_t>(row)) + col;
     const CDWTLevel& level = frame.Level(L - l);
     const int w = static_cast<int>(level.width);
     const int h = static_cast<int>(level.height);
     const int b = (col >= w ? 1 : 0) + (row >= h ? 2 : 0);  // 1 top-right, 2 bottom-left, 3 bottom-right
     if (b == 0) return nullptr;
-    return &frame.Band(L - l, b).At(col >= w ? col - w : col, row >= h ? row - h : row);
+    return frame.Band(L - l, b).Row(static_cast<uint32_t>(row >= h ? row - h : row)) + (col >= w ? col - w : col);
   }
 
   // Bit k set when offspring entry k of cell (col, row) of level l exists

@@ -62,6 +62,33 @@ class CZtList final {
     return false;
   }
 
+  // What a sweep's visitor does with the entry it was shown.
+  enum class Sweep { kKeep, kDrop, kStop };
+
+  // Visits every entry in order, those appended meanwhile included, and
+  // closes the gaps of the dropped ones as it goes: the entries and order of
+  // a Walk that removes what is dropped, with no removed slots left for
+  // later walks. Entries are never marked removed. visit(Entry&) returns a
+  // Sweep; on kStop the current entry and all after it stay and SweepAhead
+  // returns true. ahead(const Entry&) is shown the entry `distance` places
+  // ahead before each step and must not change the list.
+  template <class Ahead, class Visit>
+  bool SweepAhead(uint32_t distance, Ahead&& ahead, Visit&& visit) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (i + distance < count) ahead(static_cast<const Entry&>(items[i + distance]));
+      const Sweep step = visit(items[i]);
+      if (step == Sweep::kStop) {
+        for (uint32_t j = i; j < count; ++j) items[kept++] = items[j];
+        count = kept;
+        return true;
+      }
+      if (step == Sweep::kKeep) items[kept++] = items[i];
+    }
+    count = kept;
+    return false;
+  }
+
   uint32_t Count() const { return count; }
   uint32_t Capacity() const { return capacity; }
   Entry& operator[](uint32_t i) {

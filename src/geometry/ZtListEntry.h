@@ -51,6 +51,38 @@ struct ZtSetEntry {
 };
 static_assert(sizeof(ZtSetEntry) == 6);
 
+// An encoder's LIP entry: the coefficient's value, which answers every
+// significance test and starts the refinement, and where it sits (13 bits
+// column, 13 bits row, 4 bits level).
+struct ZtValuePoint {
+  ZtValuePoint() = default;
+  ZtValuePoint(float valueIn, int col, int row, int level)
+      : value(valueIn),
+        place(static_cast<uint32_t>(col) | static_cast<uint32_t>(row) << 13 | static_cast<uint32_t>(level) << 26) {
+    assert(ZtFits(col, row, level) && level >= 0);
+  }
+  int Col() const { return static_cast<int>(place & 0x1fffu); }
+  int Row() const { return static_cast<int>((place >> 13) & 0x1fffu); }
+  int Level() const { return static_cast<int>(place >> 26); }
+
+  float value;
+  uint32_t place;
+};
+static_assert(sizeof(ZtValuePoint) == 8);
+
+// An encoder's LIS entry: the set and the bit width of the largest rounded
+// magnitude it holds, so that its test reads nothing else; a type-A set also
+// carries that width for the type-B set that follows it.
+struct ZtSetWidth : ZtSetEntry {
+  ZtSetWidth() = default;
+  ZtSetWidth(int colIn, int rowIn, int levelIn, int32_t typeIn, uint8_t widthIn, uint8_t grandIn = 0)
+      : ZtSetEntry(colIn, rowIn, levelIn, typeIn), width(widthIn), grand(grandIn) {}
+
+  uint8_t width;
+  uint8_t grand;
+};
+static_assert(sizeof(ZtSetWidth) == 8);
+
 // A coefficient of the list of significant coefficients (LSP); magnitude is
 // what is left of it to refine.
 struct ZtSigEntry {

@@ -2,10 +2,19 @@
 // and its mirror ArithDecoder so both narrow and rescale it identically.
 #pragma once
 
+#include <array>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 namespace quarlo {
+
+// ceil(2^36 / d) for d = 1..1024 (entry 0 unused).
+inline constexpr std::array<uint64_t, 1025> kReciprocals = [] {
+  std::array<uint64_t, 1025> table{};
+  for (uint64_t d = 1; d < table.size(); ++d) table[d] = ((uint64_t{1} << 36) + d - 1) / d;
+  return table;
+}();
 
 struct ArithInterval {
   static constexpr int32_t kHalf = 0x8000;
@@ -17,9 +26,27 @@ struct ArithInterval {
   enum class Step { kLowerHalf, kUpperHalf, kMiddleHalf, kDone };
 
   // Offset (within the interval) of the first value of the share starting at
-  // cum of total. 64-bit products keep it exact for any total up to 65,536.
+  // cum of total: range x cum / total, truncated. Totals up to kReciprocalMax
+  // (every small model's) take the exact reciprocal multiply; larger ones the
+  // 64-bit division, which is also the reference the reciprocal is tested on.
   static int32_t ShareStart(int32_t range, int cum, int total) {
+    assert(0 < range && range <= 0x10000 && 0 <= cum && cum <= total);
+    if (total <= kReciprocalMax) return ShareStartByReciprocal(range, cum, total);
+    return ShareStartByDivision(range, cum, total);
+  }
+  static int32_t ShareStartByDivision(int32_t range, int cum, int total) {
     return static_cast<int32_t>(static_cast<int64_t>(range) * cum / total);
+  }
+  // With n = range x cum <= 2^16 x d and m = ceil(2^36 / d) = (2^36 + e) / d,
+  // 0 <= e < d: n x m / 2^36 = n / d + n x e / (d x 2^36), and n x e <
+  // 2^16 x d^2 <= 2^36 for d <= 2^10, so the excess stays below 1 / d and
+  // cannot carry the quotient past the next whole number. n x m < 2^53.
+  static constexpr int kReciprocalMax = 1024;
+  static constexpr int kReciprocalShift = 36;
+  static int32_t ShareStartByReciprocal(int32_t range, int cum, int total) {
+    assert(0 < total && total <= kReciprocalMax);
+    const uint64_t n = static_cast<uint64_t>(range) * static_cast<uint32_t>(cum);
+    return static_cast<int32_t>((n * kReciprocals[static_cast<size_t>(total)]) >> kReciprocalShift);
   }
 
   // EncodeBit's split: the lower part holds (width / 2) values and codes 0,

@@ -11,9 +11,9 @@ namespace quarlo {
 
 struct CFreqModel {
   // (Re)builds the model with every count 1. Throws std::bad_alloc when the
-  // counts cannot be allocated, so no model is ever left without counts; the
-  // result is then always true. Reuses the counts when n is unchanged.
-  bool Init(int n, int newLimit);
+  // counts cannot be allocated, so no model is ever left without counts.
+  // Reuses the counts when n is unchanged.
+  void Init(int n, int newLimit);
 
   // Sum of the counts of symbols 0..i; 0 for i < 0.
   int Cumulative(int i) const {
@@ -22,6 +22,23 @@ struct CFreqModel {
     int s = counts[0];
     for (int j = i; j > 0; j &= j - 1) s += counts[j];
     return s;
+  }
+
+  // The share [below, through) = [Cumulative(i - 1), Cumulative(i)) of
+  // symbol i; two- and three-symbol models (the bit-plane coders') read it
+  // straight from their slots.
+  struct Share {
+    int below;
+    int through;
+  };
+  Share ShareOf(int i) const {
+    assert(0 <= i && i < size);
+    if (size == 2) return i == 0 ? Share{0, counts[0]} : Share{counts[0], total};
+    if (size == 3) {
+      const int lower = counts[0] + counts[1];  // through symbol 1
+      return i == 0 ? Share{0, counts[0]} : i == 1 ? Share{counts[0], lower} : Share{lower, total};
+    }
+    return {Cumulative(i - 1), Cumulative(i)};
   }
 
   int Frequency(int i) const {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +80,23 @@ TEST(CoefficientsApi, TheReconstructionRuleMovesOnlyKind8Values) {
     }
     EXPECT_GT(lower, 1000u);
     EXPECT_NE(with(Reconstruction::kAdaptive), middle);
+  }
+}
+
+TEST(CoefficientsApi, BytesCutShortDecodeTheirPrefixAndSaySo) {
+  const ApiFrame frame = test::ApiFrames()[1];
+  const std::vector<uint8_t> stream = EncodeCoefficients(frame.values, EncodingOf(frame, 1));
+  for (const size_t cut : {size_t{1}, size_t{50}, stream.size() / 2}) {
+    SCOPED_TRACE(cut);
+    const std::span<const uint8_t> held = std::span(stream).first(stream.size() - cut);
+    const DecodedCoefficients d = DecodeCoefficients(held);
+    EXPECT_TRUE(d.stoppedEarly);
+    EXPECT_EQ(d.note.rfind("cut at " + std::to_string(held.size()) + " of " + std::to_string(stream.size()) +
+                               " bytes: decoding the prefix",
+                           0),
+              0u)
+        << d.note;
+    EXPECT_LE(d.bytesRead, held.size() - 4);
   }
 }
 
@@ -178,7 +196,6 @@ TEST(CoefficientsApi, EncodeRefusesValuesNoStreamCanHold) {
 TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
   const ApiFrame frame = test::ApiFrames()[2];
   const std::vector<uint8_t> good = EncodeCoefficients(frame.values, EncodingOf(frame, 1));
-  const std::vector<uint8_t> lengthPastEnd(good.begin(), good.end() - 1);
   std::vector<uint8_t> badKind = good;
   badKind[4 + 9] ^= 0x0F;  // the kind field lies in bits 74..77 of the payload
   std::vector<uint8_t> garbage = good;
@@ -191,7 +208,13 @@ TEST(CoefficientsApi, DecodeRefusesBytesThatAreNotAStream) {
   } cases[] = {
       {"empty", {}, test::Decoding(std::nullopt), ErrorKind::kBadInput},
       {"three bytes", {1, 0, 0}, test::Decoding(std::nullopt), ErrorKind::kBadInput},
-      {"length past the end", lengthPastEnd, test::Decoding(std::nullopt), ErrorKind::kBadInput},
+      {"bytes after the chunk",
+       [&] {
+         std::vector<uint8_t> longer = good;
+         longer.push_back(0);
+         return longer;
+       }(),
+       test::Decoding(std::nullopt), ErrorKind::kBadInput},
       {"bad header", badKind, test::Decoding(std::nullopt), ErrorKind::kBadInput},
       {"damaged data", garbage, test::Decoding(std::nullopt), ErrorKind::kBadInput},
       {"negative budget", good, test::Decoding(-5), ErrorKind::kBadParameters},

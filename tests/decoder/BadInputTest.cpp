@@ -66,7 +66,7 @@ TEST(BadInput, ChunkAndHeaderFaultsAreNamed) {
   const std::vector<Case> cases = {
       {"empty file", {}, "0 bytes; a chunk starts with a 4-byte length"},
       {"3 bytes", {3, 0, 0}, "3 bytes; a chunk starts with a 4-byte length"},
-      {"length past the end", {40, 0, 0, 0, 1, 2, 3}, "chunk length 40 but only 3 bytes follow it"},
+      {"cut inside the stream header", {40, 0, 0, 0, 1, 2, 3}, "ends inside the stream header's height field"},
       {"length past the format's limit", huge, "above the format's limit"},
       {"bytes after the chunk", trailing, "1 bytes after the chunk's end"},
       {"no closing zero bytes", Chunk(noZeros), "does not end with two zero bytes"},

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -140,6 +145,55 @@ TEST(CFrameDWTTest, MaxMagnitudeCountsTheBandsTheCodersRead) {
   mixed.Band(1, 3).At(1, 1) = -7.5f;
   mixed.Band(0, 1).At(2, 0) = 7.25f;
   EXPECT_EQ(mixed.MaxMagnitude(), 7.5f);
+}
+
+// The bit-pattern scans against plain float loops on random frames with
+// NaN, infinities, huge values and signed zeros here and there: the largest
+// magnitude, and the check naming the lowest file offset.
+TEST(CFrameDWTTest, FastScansEqualThePlainLoops) {
+  std::mt19937 engine(13);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 2147483648.0f, -2147483520.0f, 2147483520.0f,
+                            -0.0f, 1e-40f};
+  for (int trial = 0; trial < 200; ++trial) {
+    const int side = 32;
+    std::vector<float> values(static_cast<size_t>(side) * side);
+    for (float& v : values) v = static_cast<float>(static_cast<int>(engine() % 20001) - 10000) / 7.0f;
+    const int bad = static_cast<int>(engine() % 4);
+    for (int i = 0; i < bad; ++i) values[engine() % values.size()] = specials[engine() % std::size(specials)];
+    CFrameDWT frame(side, side, 3, 0.0f, 18);
+    frame.LoadCoefficients(reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(float));
+
+    // Plain: the largest magnitude over the bands the coders read, in their order.
+    float plain = std::fabs(frame.Band(2, 0).data[0]);
+    const auto visit = [&plain](const BandMatrix& band) {
+      for (size_t k = 0; k < band.ElementCount(); ++k) {
+        if (std::fabs(band.data[k]) > plain) plain = std::fabs(band.data[k]);
+      }
+    };
+    visit(frame.Band(2, 0));
+    for (int level = 0; level < 3; ++level) {
+      for (int band = 1; band < 4; ++band) visit(frame.Band(level, band));
+    }
+    const float fast = frame.MaxMagnitude();
+    ASSERT_TRUE(std::isnan(plain) ? std::isnan(fast) : fast == plain) << "trial " << trial;
+
+    size_t firstBad = values.size();
+    for (size_t k = 0; k < values.size() && firstBad == values.size(); ++k) {
+      if (!(std::fabs(values[k]) < 2147483648.0f)) firstBad = k;
+    }
+    if (firstBad == values.size()) {
+      EXPECT_NO_THROW(frame.CheckCoefficients()) << "trial " << trial;
+      continue;
+    }
+    try {
+      frame.CheckCoefficients();
+      ADD_FAILURE() << "trial " << trial << ": no error for the value at " << firstBad;
+    } catch (const QuarloError& e) {
+      EXPECT_NE(std::string(e.what()).find("byte offset " + std::to_string(4 * firstBad) + ")"), std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 TEST(CFrameDWTTest, CopyToTakesWholeBandsWhileTheyFit) {

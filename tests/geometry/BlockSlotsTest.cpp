@@ -37,5 +37,29 @@ TEST(BlockSlotsTest, GivesEachBandItsRoomCoarsestLevelFirst) {
 // large values and stop at their limits. The limits still add each share to
 // the previous limit: start + 1600, 2400 and 8000 bits.
 
+// The shift form against the plain one at every position of frames whose
+// bands are narrower than, equal to and wider than the blocks.
+TEST(BlockSlotsTest, ShiftFormGivesEveryPositionThePlainSlot) {
+  const int geometries[][3] = {{16, 16, 3}, {64, 32, 2}, {96, 160, 4}, {256, 256, 1}};
+  for (const auto& g : geometries) {
+    const BlockSlots slots(g[0], g[1], g[2]);
+    int mismatches = 0;
+    for (int level = 0; level < g[2]; ++level) {
+      const int w = g[0] >> (level + 1);
+      const int h = g[1] >> (level + 1);
+      for (int band = 0; band < 4; ++band) {
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
+                                  static_cast<int16_t>(band)};
+            if (slots.Of(pos) != slots.PlainOf(pos)) ++mismatches;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0) << g[0] << " x " << g[1] << " L=" << g[2];
+  }
+}
+
 }  // namespace
 }  // namespace quarlo

@@ -37,6 +37,10 @@ def test_decode_gives_the_programs_dec_dat(sample, run_program, tmp_path):
     ours = quarlo.decode_coefficients(stream, budget=budget, nbytes=5000)
     assert ours.dtype == np.float32 and ours.shape == (512, 512) and ours.flags.c_contiguous
     np.testing.assert_array_equal(ours, program)
+    (tmp_path / "comp.dat").write_bytes(stream[:7000])
+    run_program("quarlo-decode", "--budget", str(budget))
+    program = np.fromfile(tmp_path / "dec.dat", dtype="<f4").reshape(512, 512)
+    np.testing.assert_array_equal(quarlo.decode_coefficients(stream[:7000], budget=budget), program)
 
 
 @pytest.mark.parametrize("dtype", [np.uint8, np.uint16])
@@ -161,8 +165,8 @@ def test_bytes_that_are_no_stream_raise_quarlo_error(data):
 
 
 def test_a_cut_or_damaged_stream_raises_quarlo_error_or_decodes_never_crashes(small_stream):
-    with pytest.raises(quarlo.Error, match="length"):
-        quarlo.decode_coefficients(small_stream[:-1])
+    for cut in (1, 7, 100):  # a file cut short decodes to the prefix it holds
+        assert quarlo.decode_coefficients(small_stream[:-cut]).shape == (32, 32)
     rng = np.random.default_rng(11)
     outcomes = set()
     for _ in range(300):
