@@ -19,6 +19,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuarloConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/QuarloConfig.cmake ${PROJECT_BINARY_DIR}/QuarloConfigVersion.cmake
   DESTINATION ${QUARLO_CMAKE_PACKAGE_DIR})
 
+# zlib: a shared libquarlo links it itself, a static one needs it beside.
+if(BUILD_SHARED_LIBS)
+  set(QUARLO_PC_REQUIRES Requires.private)
+else()
+  set(QUARLO_PC_REQUIRES Requires)
+endif()
 file(RELATIVE_PATH QUARLO_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 set(QUARLO_PC_EXTRA_LIBS "")
 if(QUARLO_SANITIZE)

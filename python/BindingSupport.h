@@ -41,7 +41,8 @@ class ByteView final {
 // leaving a call into it, with .kind and .message.
 void DefineError(py::module_& m, const char* doc);
 
-// The calls of include/quarlo/coefficients.h.
+// The calls of include/quarlo/coefficients.h and include/quarlo/image.h.
 void DefineCoefficientCalls(py::module_& m);
+void DefineImageCalls(py::module_& m);
 
 }  // namespace quarlo::python

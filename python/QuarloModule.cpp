@@ -7,9 +7,18 @@
 
 namespace {
 
-const char* const kModuleDoc = R"(Quarlo: embedded bit-plane coding of wavelet coefficients.
+const char* const kModuleDoc = R"(Quarlo: embedded bit-plane coding of gray images and wavelet coefficients.
+
+Images (uint8 or uint16) to the self-describing file of quarlo-image:
 
     >>> import numpy as np, quarlo
+    >>> photo = (np.add.outer(np.arange(64), np.arange(96)) % 256).astype(np.uint8)
+    >>> file = quarlo.encode(photo, bpp=1)                  # kind 8, at most 1 bit per pixel
+    >>> quarlo.decode(file).shape, quarlo.info(file)["kind"]
+    ((64, 96), 8)
+
+Coefficients (float32, the pyramid layout of inp.dat) to the bytes of comp.dat:
+
     >>> c = np.fromfile("examples/inp.dat", dtype="<f4").reshape(512, 512)
     >>> stream = quarlo.encode_coefficients(c, levels=5, budget=16364)
     >>> back = quarlo.decode_coefficients(stream)            # float32, 512 x 512
@@ -38,5 +47,6 @@ PYBIND11_MODULE(quarlo, m) {
   m.doc() = kModuleDoc;
   m.attr("__version__") = QUARLO_VERSION;
   DefineError(m, kErrorDoc);
+  DefineImageCalls(m);
   DefineCoefficientCalls(m);
 }

@@ -81,9 +81,11 @@ struct DecodedCoefficients {
   std::string note;  // why and where, when decoding could not go as far as the stream allows
 };
 
-// stream holds the bytes of a comp.dat. Throws quarlo::Error (kBadInput) for
-// bytes that are not such a chunk, a header the encoder cannot have written,
-// a damaged stream or options out of range.
+// stream holds the bytes of a comp.dat, or the first of them (a file cut
+// short decodes to the prefix it holds, and says so). Throws quarlo::Error
+// (kBadInput) for bytes that are not such a chunk, a header the encoder
+// cannot have written or a damaged stream; kBadParameters for a budget out
+// of range.
 DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> stream, const CoefficientDecoding& decoding = {});
 
 }  // namespace quarlo

@@ -3,6 +3,7 @@
 // quarlo-decode writes in dec.dat, whole and from a prefix, for every kind.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -102,6 +103,14 @@ TEST_P(CoefficientsProgramTest, DecodeGivesTheProgramsDecDatWholeAndFromAPrefix)
   EXPECT_EQ(whole.levels, Frame().levels);
   EXPECT_EQ(whole.kind, Kind().kind);
   EXPECT_EQ(FloatFileBytes(whole.values), ProgramDecode({}));
+
+  // A file cut short decodes to the prefix it holds, as the program decodes it.
+  const std::vector<uint8_t> cutFile(stream.begin(), stream.end() - static_cast<ptrdiff_t>(stream.size() / 4));
+  const DecodedCoefficients cutShort = DecodeCoefficients(cutFile, test::Decoding(budget));
+  EXPECT_TRUE(cutShort.stoppedEarly);
+  folder.Write("comp.dat", cutFile);
+  EXPECT_EQ(FloatFileBytes(cutShort.values), ProgramDecode({}));
+  folder.Write("comp.dat", stream);
 
   const uint64_t prefix = (stream.size() - 4) / 3;
   const DecodedCoefficients cut = DecodeCoefficients(stream, test::Decoding(budget, prefix));

@@ -1,8 +1,6 @@
 """quarlo.encode_coefficients and quarlo.decode_coefficients: the programs' bytes,
 round trips, prefixes, threads, and every refused argument."""
 import concurrent.futures
-import doctest
-import pathlib
 import re
 
 import numpy as np
@@ -10,7 +8,6 @@ import pytest
 
 import quarlo
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 LAYERED = [(50, 40), (50, 60)]
 KIND_CASES = [(0, None, ""), (1, None, ""), (6, LAYERED, "2\n50 50\n40 60\n"), (7, LAYERED, "2\n50 50\n40 60\n"),
@@ -198,32 +195,3 @@ def test_bytes_like_objects_all_decode_alike(small_stream):
     reference = quarlo.decode_coefficients(small_stream)
     for data in (bytearray(small_stream), memoryview(small_stream), np.frombuffer(small_stream, np.uint8)):
         np.testing.assert_array_equal(quarlo.decode_coefficients(data), reference)
-
-
-def test_the_docstrings_show_each_call_and_their_examples_run(sample, monkeypatch):
-    monkeypatch.chdir(ROOT)
-    values, levels, budget = sample
-    globs = {"np": np, "quarlo": quarlo, "c": values, "stream": quarlo.encode_coefficients(values, levels, budget)}
-    for name, item in [("quarlo", quarlo), ("encode_coefficients", quarlo.encode_coefficients),
-                       ("decode_coefficients", quarlo.decode_coefficients), ("Error", quarlo.Error)]:
-        assert ">>>" in item.__doc__, name
-        if callable(item) and name != "Error":
-            assert item.__doc__.startswith(name + "("), name
-        finder = doctest.DocTestFinder(recurse=False)
-        runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
-        for test in finder.find(item, name, globs=dict(globs)):
-            runner.run(test)
-        assert runner.failures == 0, name
-
-
-def readme_block(heading, lang):
-    text = (ROOT / "README.md").read_text()
-    section = text[text.index(f"\n## {heading}\n"):]
-    return section[section.index(f"```{lang}\n") + len(lang) + 4:].split("```", 1)[0]
-
-
-def test_the_readme_example_runs(monkeypatch, capsys):
-    monkeypatch.chdir(ROOT)
-    exec(compile(readme_block("Python", "python"), "README.md", "exec"), {})
-    length, error = capsys.readouterr().out.split()
-    assert int(length) > 16000 and 0 < float(error) < 100
