@@ -36,7 +36,8 @@ bpp or nbytes (at most one) limit the whole file; neither codes every bit
 plane. levels: of the wavelet transform (default 5, fewer for small
 images). bit_depth: of the samples, default 8 for uint8 and 16 for uint16.)";
 
-const char* const kDecodeDoc = R"(decode(data, nbytes=None, bpp=None, force=False) -> numpy.ndarray
+const char* const kDecodeDoc =
+    R"(decode(data, nbytes=None, bpp=None, force=False, reconstruction="fixed") -> numpy.ndarray
 
 Decodes an image file (whole, or cut short: the prefix it holds) to a
 (height, width) array at the original size, uint8 for bit depths up to 8,
@@ -46,7 +47,9 @@ uint16 above.
     >>> coarse = quarlo.decode(file, nbytes=300)    # as quarlo.trim(file, 300) would decode
 
 A cut file, or decoding that had to stop early, warns (UserWarning) with
-the reason. force: decode a damaged file anyway.)";
+the reason. force: decode a damaged file anyway. reconstruction (kind 8):
+where a value goes back within the interval its decisions leave, "fixed",
+"adaptive" or "middle", as for decode_coefficients.)";
 
 const char* const kTrimDoc = R"(trim(data, nbytes) -> bytes
 
@@ -132,10 +135,12 @@ py::array_t<T> SampleArray(const Image& image) {
   return out;
 }
 
-py::array Decode(const py::object& data, std::optional<int64_t> nbytes, std::optional<double> bpp, bool force) {
+py::array Decode(const py::object& data, std::optional<int64_t> nbytes, std::optional<double> bpp, bool force,
+                 const std::string& reconstruction) {
   ImageDecodeOptions options;
   options.rate = Rate(bpp, nbytes);
   options.force = force;
+  options.reconstruction = reconstruction;
   const ByteView bytes(data);
   DecodedImage decoded;
   {
@@ -200,7 +205,7 @@ void DefineImageCalls(py::module_& m) {
   m.def("encode", &Encode, kEncodeDoc, py::arg("image"), py::arg("bpp") = py::none(), py::arg("nbytes") = py::none(),
         py::arg("kind") = kPythonImageKind, py::arg("levels") = py::none(), py::arg("bit_depth") = py::none());
   m.def("decode", &Decode, kDecodeDoc, py::arg("data"), py::arg("nbytes") = py::none(), py::arg("bpp") = py::none(),
-        py::arg("force") = false);
+        py::arg("force") = false, py::arg("reconstruction") = "fixed");
   m.def("trim", &Trim, kTrimDoc, py::arg("data"), py::arg("nbytes"));
   m.def("info", &Info, kInfoDoc, py::arg("data"));
 }

@@ -58,6 +58,16 @@ def test_prefix_decoding_equals_trimming_and_coarsens_with_fewer_bytes():
     assert errors == sorted(errors, reverse=True)
 
 
+def test_the_reconstruction_rule_moves_kind_8_values_and_an_unknown_one_is_refused():
+    file = quarlo.encode(gray((64, 64), np.uint8, seed=3), bpp=0.5)
+    fixed = quarlo.decode(file)
+    np.testing.assert_array_equal(quarlo.decode(file, reconstruction="fixed"), fixed)
+    assert not np.array_equal(quarlo.decode(file, reconstruction="middle"), fixed)
+    with pytest.raises(quarlo.Error) as error:
+        quarlo.decode(file, reconstruction="mean")
+    assert error.value.kind == "usage" and "mean" in error.value.message
+
+
 def test_a_cut_file_decodes_its_prefix_with_a_warning():
     image = gray((40, 40), np.uint8, seed=5)
     file = quarlo.encode(image, bpp=2)
