@@ -28,6 +28,32 @@ def test_every_bit_plane_gives_the_image_back_within_one(dtype, shape):
     assert int(np.abs(back.astype(np.int64) - image.astype(np.int64)).max()) <= 1
 
 
+def pgm_samples(dtype):
+    return ">u2" if dtype == np.uint16 else "u1"  # binary PGM: big-endian above 8 bits
+
+
+def write_pgm(path, image):
+    header = b"P5\n%d %d\n%d\n" % (image.shape[1], image.shape[0], np.iinfo(image.dtype).max)
+    path.write_bytes(header + image.astype(pgm_samples(image.dtype)).tobytes())
+
+
+def read_pgm(path, shape, dtype):
+    data = path.read_bytes()
+    samples = data[len(data) - np.dtype(dtype).itemsize * shape[0] * shape[1]:]  # after the header
+    return np.frombuffer(samples, dtype=pgm_samples(dtype)).reshape(shape).astype(dtype)
+
+
+@pytest.mark.parametrize("dtype,kind,rate", [(np.uint8, 8, "0.5"), (np.uint16, 1, "1.5"), (np.uint8, 7, "2")])
+def test_encode_and_decode_give_the_files_and_samples_of_quarlo_image(dtype, kind, rate, run_program, tmp_path):
+    image = gray((45, 70), dtype, seed=kind)
+    write_pgm(tmp_path / "in.pgm", image)
+    run_program("quarlo-image", "encode", "in.pgm", "-o", "out.qrl", "--bpp", rate, "--kind", str(kind))
+    file = quarlo.encode(image, bpp=float(rate), kind=kind)
+    assert file == (tmp_path / "out.qrl").read_bytes()
+    run_program("quarlo-image", "decode", "out.qrl", "-o", "back.pgm", "--bytes", "300")
+    np.testing.assert_array_equal(quarlo.decode(file, nbytes=300), read_pgm(tmp_path / "back.pgm", image.shape, dtype))
+
+
 def test_the_default_coder_is_kind_8_and_info_describes_the_file():
     image = gray((48, 80), np.uint16)
     file = quarlo.encode(image, bpp=2)
