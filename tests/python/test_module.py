@@ -28,14 +28,20 @@ def test_the_docstrings_show_each_call_and_their_examples_run(sample, monkeypatc
         assert runner.failures == 0 and runner.tries > 0, name
 
 
-def readme_block(heading, lang):
+def readme_blocks(heading, lang):
     text = (ROOT / "README.md").read_text()
-    section = text[text.index(f"\n## {heading}\n"):]
-    return section[section.index(f"```{lang}\n") + len(lang) + 4:].split("```", 1)[0]
+    section = text[text.index(f"\n## {heading}\n") + 1:]
+    section = section[:section.find("\n## ")]
+    return [part.split("```", 1)[0] for part in section.split(f"```{lang}\n")[1:]]
 
 
-def test_the_readme_example_runs(monkeypatch, capsys):
+def test_the_readme_examples_run(monkeypatch, capsys):
     monkeypatch.chdir(ROOT)
-    exec(compile(readme_block("Python", "python"), "README.md", "exec"), {})
+    images, coefficients = readme_blocks("Python", "python")
+    exec(compile(images, "README.md", "exec"), {})
     photo = (np.add.outer(np.arange(200), np.arange(300)) % 256).astype(np.uint8)
-    assert capsys.readouterr().out.split() == [str(len(quarlo.encode(photo, bpp=1))), "8", "(200,", "300)", "16383"]
+    assert capsys.readouterr().out.split() == [str(len(quarlo.encode(photo, bpp=1))), "8", "(200,", "300)"]
+    exec(compile(coefficients, "README.md", "exec"), {})
+    c = np.fromfile(ROOT / "examples" / "inp.dat", dtype="<f4").reshape(512, 512)
+    length = len(quarlo.encode_coefficients(c, levels=5, budget=16364))
+    assert capsys.readouterr().out.split() == [str(length), "(512,", "512)"]
