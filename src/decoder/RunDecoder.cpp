@@ -3,15 +3,12 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "base/QuarloError.h"
 #include "format/CoderKind.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
 #include "decoder/StreamHeader.h"
-#include "runfiles/CPendingFile.h"
+#include "runfiles/PendingWrite.h"
 #include "runfiles/RunParameters.h"
 
 namespace quarlo {
@@ -76,22 +73,7 @@ void AddNote(std::string& notes, const std::string& note) {
 }
 
 void WriteFrame(const CDecodedFrame& frame, const std::string& target) {
-  CPendingFile pending(target);
-  pending.CheckReplaceable();
-  std::FILE* file = std::fopen(pending.Path().c_str(), "wb");
-  if (file == nullptr) {
-    throw QuarloError(ErrorKind::kOutputFailed, target + ": cannot be created: " + std::strerror(errno));
-  }
-  try {
-    frame.Write(file, target);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  if (std::fflush(file) != 0 || std::fclose(file) != 0) {
-    throw QuarloError(ErrorKind::kOutputFailed, target + ": cannot be written: " + std::strerror(errno));
-  }
-  pending.Commit();
+  WritePendingFile(target, [&](std::FILE* file, const std::string& name) { frame.Write(file, name); });
 }
 
 }  // namespace
