@@ -4,6 +4,7 @@
 // error says where and why), 2 usage error, 3 unreadable or invalid input
 // (chunk, header, damaged stream, param.asc), 5 output not written, 7 out of
 // memory.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
 #include "decoder/DecodeCommandLine.h"
+#include "decoder/DecodeMemory.h"
 #include "decoder/StreamHeader.h"
 
 namespace {
@@ -77,14 +79,32 @@ void WriteFrame(const CDecodedFrame& frame, const std::string& target) {
   pending.Commit();
 }
 
+// Refuses, before anything is allocated for it, a stream whose decoding may
+// take more memory than the limit allows.
+void CheckMemory(const StreamHeader& h, uint64_t payloadBytes, const DecodeCommandLine& line) {
+  constexpr uint64_t kMB = uint64_t{1} << 20;
+  const uint64_t limit = line.maxMemoryMB ? *line.maxMemoryMB * kMB : LargestLegalDecodeMemory();
+  const uint64_t need = DecodeMemoryBound(h, payloadBytes);
+  if (need <= limit) return;
+  throw QuarloError(line.input + ": decoding " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                    " kind " + std::to_string(h.kind) + " from " + std::to_string(payloadBytes) +
+                    " payload bytes may take " + std::to_string((need + kMB - 1) / kMB) +
+                    " MB, above the limit of " + std::to_string(limit / kMB) + " MB (--max-memory)");
+}
+
 int Run(const DecodeCommandLine& line) {
   int stage = kDecodeBadInput;
   try {
     const ChunkPayload payload = ReadChunkFile(line.input);
+    const StreamHeader header = ParseStreamHeader(payload.bytes, line.input);
+    stage = kDecodeOutOfMemory;
+    CheckMemory(header, line.bytes ? std::min<uint64_t>(*line.bytes, payload.bytes.size()) : payload.bytes.size(),
+                line);
+    stage = kDecodeBadInput;
     DecodeOptions options;
     options.bytes = line.bytes;
     options.budget = line.budget;
-    if (!options.budget) options.budget = BudgetBeside(line.input, ParseStreamHeader(payload.bytes, line.input));
+    if (!options.budget) options.budget = BudgetBeside(line.input, header);
     const DecodeResult result = CImageDec(payload, line.input).Decode(options);
     stage = kDecodeOutputFailed;
     WriteFrame(*result.frame, line.output);

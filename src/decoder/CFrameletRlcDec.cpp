@@ -54,6 +54,10 @@ void CFrameletRlcDec::BuildScanList() {
   // coarsest to finest, each band in quad-scan order.
   const CFrameDWT geometry(header.width, header.height, static_cast<unsigned>(header.levels), 0.0f, 0);
   uint32_t maxSlot = 0;
+  const size_t n = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+  // Reserved whole, so that neither list is ever held twice while growing.
+  scanList.reserve(n);
+  sigList.reserve(n);
   for (int band = 0; band < 4; ++band) {
     for (int level = header.levels - 1; level >= 0; --level) {
       if (band == 0 && level != header.levels - 1) continue;
@@ -85,7 +89,6 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   coefCoder = &coefs;
   refineModel = &refine;
   signModel = &sign;
-  BuildScanList();
   const uint64_t budgetBits = 8 * static_cast<uint64_t>(*budget);
   uint64_t base = startBits;
   for (int layer = 0; layer < header.layerCount; ++layer) {
@@ -99,6 +102,8 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
                              ", above the frame's first threshold 2^" + std::to_string(header.exponent))) {
       return "";
     }
+    // Built once layer 0's first symbols are read and consistent.
+    if (scanList.empty()) BuildScanList();
     // An earlier layer's limit adds its share to the previous limit; with
     // the whole percentage it is a limit the layer certainly reaches.
     const uint64_t bitLimit = last ? startBits + budgetBits : base + WholePercentShare(header.bitShares[layer], budgetBits);

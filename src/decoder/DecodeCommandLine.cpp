@@ -6,10 +6,10 @@
 
 namespace quarlo {
 
-const char* const kDecodeUsageLine = "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--help]";
+const char* const kDecodeUsageLine = "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB] [--help]";
 
 const char* const kDecodeHelpText =
-    "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]\n"
+    "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB]\n"
     "Decodes a stream written by quarlo (default comp.dat in the working folder)\n"
     "into W x H little-endian 32-bit floats in the pyramid layout of inp.dat\n"
     "(default dec.dat), and prints one line: size, levels, coder kind, payload\n"
@@ -22,9 +22,16 @@ const char* const kDecodeHelpText =
     "              exactly where a run with that budget stopped. Without it, a\n"
     "              param.asc beside the input gives the budget, and without\n"
     "              that, decoding goes as far as the stream certainly holds\n"
+    "  --max-memory MB\n"
+    "              refuse a stream whose decoding may take more than MB\n"
+    "              megabytes (default: what the largest frame needs at the\n"
+    "              format's full size)\n"
     "  --help      print this help and exit\n";
 
 namespace {
+
+// A petabyte: anything more is a typo, not a machine.
+constexpr uint64_t kMaxMemoryMB = uint64_t{1} << 30;
 
 DecodeCommandLine UsageError(std::string error) {
   DecodeCommandLine line;
@@ -59,7 +66,7 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       value = arg.substr(arg.find('=') + 1);
       hasValue = true;
     }
-    if (option == "-o" || option == "--bytes" || option == "--budget") {
+    if (option == "-o" || option == "--bytes" || option == "--budget" || option == "--max-memory") {
       if (!hasValue) {
         if (i + 1 == args.size()) return UsageError("option '" + option + "' needs a value");
         value = args[++i];
@@ -71,6 +78,12 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       } else if (option == "--bytes") {
         if (!ParseCount(value, UINT64_MAX, n)) return UsageError("--bytes '" + value + "' is not a whole number");
         line.bytes = n;
+      } else if (option == "--max-memory") {
+        if (!ParseCount(value, kMaxMemoryMB, n) || n == 0) {
+          return UsageError("--max-memory '" + value + "' is not a whole number of megabytes in 1.." +
+                            std::to_string(kMaxMemoryMB));
+        }
+        line.maxMemoryMB = n;
       } else {
         if (!ParseCount(value, INT32_MAX, n)) {
           return UsageError("--budget '" + value + "' is not a whole number in 0..2147483647");

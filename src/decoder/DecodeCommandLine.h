@@ -1,5 +1,5 @@
 // The quarlo-decode command line:
-//   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]
+//   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB]
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ struct DecodeCommandLine {
   std::string output = "dec.dat";
   std::optional<uint64_t> bytes;   // decode only this many payload bytes
   std::optional<int64_t> budget;   // bytes of coefficient data the stream was coded with
+  std::optional<uint64_t> maxMemoryMB;  // refuse streams whose decoding may need more
   std::string error;               // for kUsageError: what was wrong, without the usage
 };
 

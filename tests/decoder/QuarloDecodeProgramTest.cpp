@@ -92,7 +92,7 @@ TEST_F(DecodeProgram, UsageErrorsAndHelp) {
   }
   const Outcome help = Decoder("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB]\n", 0), 0u);
   EXPECT_EQ(Files(), Names{});
 }
 
