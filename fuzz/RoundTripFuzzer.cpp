@@ -2,7 +2,7 @@
 // layers, a prefix length and a small frame of usable values; the frame is
 // coded with a budget that finishes every bit plane and decoded with that
 // budget. Kinds 0 and 1, and the layered kinds with one layer over every
-// coefficient, must give back exactly what README.md states for them; other
+// coefficient, must give back exactly what docs/decoding.md states for them; other
 // layer settings must decode cleanly. A prefix of the stream must decode to
 // a coarser frame: every value it gives is the original's sign and near it.
 #include <algorithm>
@@ -69,7 +69,7 @@ int TopExponent(const FuzzFrame& frame) {
   return truncated < 2 ? 0 : static_cast<int>(std::bit_width(truncated)) - 1;
 }
 
-// What README.md states a kind gives back for v at full budget, from the
+// What docs/decoding.md states a kind gives back for v at full budget, from the
 // coders' decision rules; M is the rounded magnitude floor(|v| + 0.5).
 double FullBudgetValue(int kind, float v, int topExponent) {
   const double a = std::fabs(static_cast<double>(v));

@@ -26,7 +26,7 @@ using decode_testing::TopExponent;
 
 constexpr int kFullBudget = 1 << 24;
 
-// What a kind gives back for v at full budget (see README, "Decoding"),
+// What a kind gives back for v at full budget (docs/decoding.md, "What comes back"),
 // written from the coders' decision rules, not from the decoder.
 double FullBudgetValue(int kind, float v, int topExponent) {
   const double a = std::fabs(static_cast<double>(v));

@@ -1,4 +1,4 @@
-// Reading the bad-input rows, setting their folders up, and the README table.
+// Reading the bad-input rows, setting their folders up, and the docs/errors.md table.
 #include "BadInputTable.h"
 
 #include <sys/stat.h>

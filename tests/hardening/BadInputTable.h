@@ -1,6 +1,6 @@
 // The bad-input table: rows read from tests/data/hardening/bad_inputs.tsv
 // (its header says the format), the set-up each row describes, and the
-// Markdown table README.md shows.
+// Markdown table docs/errors.md shows.
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ namespace quarlo::hardening {
 struct BadInputRow {
   int line = 0;  // in the data file
   std::string program;
-  std::string what;   // the README's description of the bad input
+  std::string what;   // the table's description of the bad input
   std::string setup;  // directives, ';' between them
   std::vector<std::string> args;
   std::string input;  // standard input
@@ -28,7 +28,7 @@ std::vector<BadInputRow> ReadBadInputRows(const std::string& fileName);
 // takes from. Throws std::runtime_error for an unknown directive.
 void SetUpRow(const BadInputRow& row, const test::ScratchFolder& folder, const std::string& sourceDir);
 
-// The README table: a header, then one line per row.
+// The docs/errors.md table: a header, then one line per row.
 std::string MarkdownTable(const std::vector<BadInputRow>& rows);
 std::string MarkdownLine(const BadInputRow& row);
 

@@ -1,4 +1,4 @@
-// Prints the README's bad-input table from tests/data/hardening/bad_inputs.tsv:
+// Prints the bad-input table of docs/errors.md from tests/data/hardening/bad_inputs.tsv:
 //   quarlo_bad_input_table [ROWS_FILE]
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 // One test per row of the bad-input table (tests/data/hardening/
 // bad_inputs.tsv): the program, run in a fresh folder set up as the row says,
 // ends with the row's exit status and error, touches no file, and never
-// hangs; and README.md shows exactly these rows.
+// hangs; and docs/errors.md shows exactly these rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,9 +54,9 @@ std::string RowName(const ::testing::TestParamInfo<BadInputRow>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, BadInputRowTest, ::testing::ValuesIn(ReadBadInputRows(kRowsFile)), RowName);
 
-// The lines of the table under "## Bad input" in README.md.
-std::vector<std::string> ReadmeTableLines() {
-  std::ifstream in(kSourceDir + "/README.md");
+// The lines of the table under "## Bad input" in docs/errors.md.
+std::vector<std::string> ErrorsPageTableLines() {
+  std::ifstream in(kSourceDir + "/docs/errors.md");
   std::string line;
   while (std::getline(in, line) && line != "## Bad input") {
   }
@@ -67,16 +67,16 @@ std::vector<std::string> ReadmeTableLines() {
   return lines;
 }
 
-TEST(BadInputTable, ReadmeShowsExactlyTheTestedRows) {
-  const std::vector<std::string> shown = ReadmeTableLines();
+TEST(BadInputTable, ErrorsPageShowsExactlyTheTestedRows) {
+  const std::vector<std::string> shown = ErrorsPageTableLines();
   std::vector<std::string> tested;
   std::istringstream table(MarkdownTable(ReadBadInputRows(kRowsFile)));
   for (std::string line; std::getline(table, line);) tested.push_back(line);
   for (const std::string& line : tested) {
-    if (std::find(shown.begin(), shown.end(), line) == shown.end()) ADD_FAILURE() << "README lacks: " << line;
+    if (std::find(shown.begin(), shown.end(), line) == shown.end()) ADD_FAILURE() << "docs/errors.md lacks: " << line;
   }
   for (const std::string& line : shown) {
-    if (std::find(tested.begin(), tested.end(), line) == tested.end()) ADD_FAILURE() << "README row untested: " << line;
+    if (std::find(tested.begin(), tested.end(), line) == tested.end()) ADD_FAILURE() << "docs/errors.md row untested: " << line;
   }
   EXPECT_TRUE(shown == tested) << "same rows in the same order; regenerate the table with quarlo_bad_input_table";
 }
