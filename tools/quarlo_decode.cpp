@@ -112,6 +112,11 @@ int Run(const DecodeCommandLine& line) {
     std::printf("%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
                 h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
     std::fflush(stdout);
+    // A stream from another writer decodes all the same, with a warning.
+    const std::string foreign = ForeignHeaderFields(header);
+    if (!foreign.empty()) {
+      std::fprintf(stderr, "quarlo-decode: %s: warning: stream header %s\n", line.input.c_str(), foreign.c_str());
+    }
     if (!result.note.empty()) std::fprintf(stderr, "quarlo-decode: %s: %s\n", line.input.c_str(), result.note.c_str());
     return kDecodeSuccess;
   } catch (const QuarloError& e) {

@@ -30,6 +30,15 @@ struct StreamHeader {
   int BitCount() const;
 };
 
+// The tag and mean the encoder writes: other values come from another
+// writer, which the decoder warns of.
+constexpr int kEncoderHeaderTag = 18;
+constexpr float kEncoderHeaderMean = 0.0f;
+
+// Empty when the tag and mean fields hold the encoder's values; otherwise
+// what differs, for a warning line.
+std::string ForeignHeaderFields(const StreamHeader& h);
+
 // Whether a kind carries quality layers in its header.
 constexpr bool HasLayerFields(int kind) { return kind != 0 && kind != 1; }
 

@@ -3,8 +3,11 @@
 #include "imageio/PngFile.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +67,21 @@ void RowToGray(const png_byte* row, int width, int channels, bool wide, float* o
   }
 }
 
+// Deflate packs at most about 1032 bytes into one, so a file smaller than
+// its rows' bytes over that ratio cannot hold them: refused before they are
+// allocated.
+void CheckDataFitsFile(const std::string& path, std::FILE* file, png_uint_32 width, png_uint_32 height,
+                       size_t rowBytes) {
+  constexpr uint64_t kDeflateRatio = 1033;
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const uint64_t data = uint64_t{rowBytes} * height;
+  if (data <= kDeflateRatio * static_cast<uint64_t>(info.st_size)) return;
+  throw QuarloError(path + ": " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+                    std::to_string(data) + " bytes of image data, more than a PNG file of " +
+                    std::to_string(info.st_size) + " bytes can hold");
+}
+
 }  // namespace
 
 GrayImage ReadPng(const std::string& path) {
@@ -97,6 +115,7 @@ GrayImage ReadPng(const std::string& path) {
   const int channels = png_get_channels(png, info);
   const bool wide = png_get_bit_depth(png, info) == 16;
   const size_t rowBytes = png_get_rowbytes(png, info);
+  CheckDataFitsFile(path, file.get(), width, height, rowBytes);
   pixels.resize(rowBytes * height);
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;

@@ -129,7 +129,9 @@ ProgramRun RunningProgram::Wait() {
     if (fds[1].revents != 0) errOpen = Drain(errPipe, run.err);
   }
   int wait = 0;
-  if (waitpid(pid, &wait, 0) != pid) throw std::runtime_error("waitpid failed");
+  rusage usage{};
+  if (wait4(pid, &wait, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  run.maxResidentKB = usage.ru_maxrss;
   pid = -1;
   if (WIFSIGNALED(wait)) run.signal = WTERMSIG(wait);
   run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + run.signal;
