@@ -20,7 +20,7 @@ namespace {
 using namespace quarlo;
 
 constexpr const char* kUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)\n"
+    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)\n"
     "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
 constexpr int kDefaultLevels = 5;
 // Samples are brought to the 8-bit range first, so the shift is always 128.
@@ -70,6 +70,7 @@ struct ForwardArgs final {
   int levels = kDefaultLevels;
   std::optional<double> bitsPerPixel;
   std::optional<int64_t> fileBytes;
+  int kind = 1;  // the coder the budget is for
 };
 
 ForwardArgs ParseForward(int argc, char** argv) {
@@ -84,6 +85,12 @@ ForwardArgs ParseForward(int argc, char** argv) {
       args.bitsPerPixel = ParseNumber<double>(cursor.Value(arg), "rate");
     } else if (arg == "--bytes") {
       args.fileBytes = ParseNumber<int64_t>(cursor.Value(arg), "byte count");
+    } else if (arg == "--kind") {
+      const std::string text = cursor.Value(arg);
+      args.kind = ParseNumber<int>(text, "coder kind");
+      if (args.kind != 0 && args.kind != 1 && args.kind != 6 && args.kind != 7) {
+        throw UsageError{"coder kind '" + text + "' is not one of 0, 1, 6, 7"};
+      }
     } else {
       TakePositional(args.image, arg);
     }
@@ -111,7 +118,7 @@ int RunForward(const ForwardArgs& args) {
   const int64_t fileBytes = args.fileBytes.has_value()
                                 ? *args.fileBytes
                                 : FileBytesForRate(*args.bitsPerPixel, g.width, g.height);
-  const int32_t budget = BudgetForFileBytes(fileBytes);
+  const int32_t budget = BudgetForFileBytes(fileBytes, args.kind);
   const std::vector<float> pyramid = ForwardPyramid(image.samples, g, kLevelShift);
   std::filesystem::create_directories(args.dir);
   const std::filesystem::path dir(args.dir);
@@ -129,8 +136,8 @@ int RunForward(const ForwardArgs& args) {
 struct InverseArgs final {
   std::string coefficients;
   std::string out;
-  int width = -1;  // -1 until --size is given
-  int height = -1;
+  std::optional<int> width;  // set by --size
+  std::optional<int> height;
   int levels = kDefaultLevels;
 };
 
@@ -139,6 +146,7 @@ void ParseSize(const std::string& text, InverseArgs& args) {
   if (x == std::string::npos) throw UsageError{"size '" + text + "' is not WxH"};
   args.width = ParseNumber<int>(text.substr(0, x), "width");
   args.height = ParseNumber<int>(text.substr(x + 1), "height");
+  if (*args.width < 0 || *args.height < 0) throw UsageError{"size '" + text + "' has a negative side"};
 }
 
 InverseArgs ParseInverse(int argc, char** argv) {
@@ -156,7 +164,7 @@ InverseArgs ParseInverse(int argc, char** argv) {
     }
   }
   if (args.coefficients.empty()) throw UsageError{"inverse needs a coefficient file"};
-  if (args.width < 0) throw UsageError{"inverse needs --size WxH"};
+  if (!args.width) throw UsageError{"inverse needs --size WxH"};
   if (args.out.empty()) throw UsageError{"inverse needs -o OUT.png or OUT.pgm"};
   return args;
 }
@@ -171,7 +179,7 @@ void CheckFinite(const std::vector<float>& values, const std::string& path, int 
 }
 
 int RunInverse(const InverseArgs& args) {
-  const PyramidGeometry g = MakePyramidGeometry(args.width, args.height, args.levels);
+  const PyramidGeometry g = MakePyramidGeometry(*args.width, *args.height, args.levels);
   std::vector<float> pyramid = ReadPyramidFile(
       args.coefficients, static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight));
   CheckFinite(pyramid, args.coefficients, g.paddedWidth);

@@ -27,7 +27,7 @@ ProgramRun RunDwt(const ScratchFolder& dir, const std::string& arguments) {
 }
 
 const std::string kUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)\n"
+    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)\n"
     "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
 
 // A 100 x 37 gradient with some texture, written as PGM.
@@ -144,7 +144,7 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
   const std::vector<Case> cases = {
       {"forward none.png --bpp 1", "none.png: cannot open the image"},
       {"forward in.pgm --bytes 10", "a file of 10 bytes is below the 18 bytes of the smallest stream"},
-      {"forward in.pgm --bpp -1", "rate -1.000000 bits per pixel is not a positive number"},
+      {"forward in.pgm --bpp -1", "rate -1 bits per pixel is not a positive number"},
       {"forward in.pgm --levels 0 --bpp 1", "level count 0 is outside 1..15"},
       {"inverse inp.dat --size 200x37 -o out.png",
        "inp.dat: holds 32768 bytes, expected 65536 for 16384 floats"},
@@ -166,21 +166,36 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
 }
 
 // The budget written for a rate keeps the encoder's whole comp.dat within
-// floor(rate x W x H / 8) bytes, and close to it.
+// floor(rate x W x H / 8) bytes, and close to it; told the kind, it leaves
+// the layered coders their margin, with eight layers too.
 TEST(QuarloDwtProgramTest, EncoderFilesFitTheRequestedRate) {
   if (!std::filesystem::exists(QUARLO_BIN_DIR "/quarlo")) GTEST_SKIP() << "quarlo is not built";
   const std::string sample = QUARLO_TEST_DATA "/../../examples/astronaut.png";
+  struct Case {
+    const char* kind;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"1", ""},
+      {"7", "8\n10 10 10 10 10 10 10 30\n5 5 5 5 5 5 5 65\n"},
+      {"6", "3\n30 30 40\n20 30 50\n"},
+  };
   const ScratchFolder dir;
-  for (const double rate : {0.125, 0.25, 0.5, 1.0, 2.0}) {
-    SCOPED_TRACE(rate);
-    const auto forward = RunProgram("quarlo-dwt", {"forward", sample, "--bpp", std::to_string(rate)}, dir.Path());
-    ASSERT_EQ(forward.status, 0) << forward.err;
-    const auto encode = RunProgram("quarlo", {}, dir.Path());
-    ASSERT_EQ(encode.status, 0) << encode.err;
-    const auto limit = static_cast<std::uintmax_t>(rate * 512 * 512 / 8);
-    const std::uintmax_t size = std::filesystem::file_size(dir.File("comp.dat"));
-    EXPECT_LE(size, limit);
-    EXPECT_GE(size + 4, limit);
+  for (const Case& c : cases) {
+    for (const double rate : {0.125, 0.25, 0.5, 1.0, 2.0}) {
+      SCOPED_TRACE(std::string("kind ") + c.kind + ", rate " + std::to_string(rate));
+      const auto forward = RunProgram(
+          "quarlo-dwt", {"forward", sample, "--kind", c.kind, "--bpp", std::to_string(rate)}, dir.Path());
+      ASSERT_EQ(forward.status, 0) << forward.err;
+      const auto encode = RunProgram("quarlo", {"--kind", c.kind}, dir.Path(), c.answers);
+      ASSERT_EQ(encode.status, 0) << encode.err;
+      const auto limit = static_cast<std::uintmax_t>(rate * 512 * 512 / 8);
+      const std::uintmax_t size = std::filesystem::file_size(dir.File("comp.dat"));
+      EXPECT_LE(size, limit);
+      if (std::string(c.kind) == "1") {
+        EXPECT_GE(size + 4, limit);
+      }
+    }
   }
 }
 
