@@ -6,7 +6,7 @@ set(QUARLO_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QUARLO_FUZZ_TARGETS param inp dialogue encode decode roundtrip)
 
 set(QUARLO_FUZZ_param_SOURCES ParamFuzzer.cpp)
-set(QUARLO_FUZZ_param_DEPS quarlo_app)
+set(QUARLO_FUZZ_param_DEPS quarlo_runfiles)
 set(QUARLO_FUZZ_inp_SOURCES InpFuzzer.cpp)
 set(QUARLO_FUZZ_inp_DEPS quarlo_frame)
 set(QUARLO_FUZZ_dialogue_SOURCES DialogueFuzzer.cpp)

@@ -8,8 +8,8 @@
 
 #include "FuzzCheck.h"
 #include "FuzzScratchFile.h"
-#include "app/RunParameters.h"
 #include "base/QuarloError.h"
+#include "runfiles/RunParameters.h"
 
 namespace {
 

@@ -76,7 +76,8 @@ void CodeLayered(CFrameDWT& frame, ArithEncoder& encoder, int budget, int kind, 
 
 void CheckKind(int kind) {
   if (kind < 0 || kind > kMaxKind) {
-    throw QuarloError("coder kind " + std::to_string(kind) + " does not fit the 4-bit kind field (0..15)");
+    throw QuarloError(ErrorKind::kCannotCode,
+                      "coder kind " + std::to_string(kind) + " does not fit the 4-bit kind field (0..15)");
   }
 }
 

@@ -50,13 +50,14 @@ class AnswerReader final {
     for (; c != EOF && std::isspace(c) == 0; c = std::getc(input)) {
       if (word.size() < kMaxAnswer) word += std::isprint(c) != 0 ? static_cast<char>(c) : '?';
     }
-    if (word.empty()) throw QuarloError("quality layers: standard input ended before " + what + " was given");
+    if (word.empty())
+      throw QuarloError(ErrorKind::kBadAnswer, "quality layers: standard input ended before " + what + " was given");
     if (word.size() >= kMaxAnswer) Fail(what, word + "...", "is not a number");
     return word;
   }
 
   [[noreturn]] static void Fail(const std::string& what, const std::string& word, const char* rule) {
-    throw QuarloError("quality layers: " + what + " '" + word + "' " + rule);
+    throw QuarloError(ErrorKind::kBadAnswer, "quality layers: " + what + " '" + word + "' " + rule);
   }
 
   std::FILE* input;
@@ -82,7 +83,8 @@ void CheckBitShareSum(const QualityLayers& layers) {
   if (sum <= 100.0 + kSlack) return;
   char text[32];
   std::snprintf(text, sizeof text, "%g", sum);
-  throw QuarloError(std::string("quality layers: the bit budget percentages sum to ") + text + ", above 100");
+  throw QuarloError(ErrorKind::kBadAnswer,
+                    std::string("quality layers: the bit budget percentages sum to ") + text + ", above 100");
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ struct RunOptions {
 // Prints the start-up lines and the parameter echo on out, asks the layered
 // coders' questions on out and reads the answers from in, and writes the
 // outputs under temporary names that replace comp.dat and _temp.in.txt only
-// when everything succeeded. Every failure is one line on err; the result is
-// an ExitStatus. Allocation failure leaves as std::bad_alloc, after the
-// temporaries are removed.
-int RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
+// when everything succeeded. A stream cut at the payload limit is a warning
+// line on err. Every failure leaves as QuarloError, whose kind tells what
+// failed, with out flushed and the temporaries removed; allocation failure
+// leaves as std::bad_alloc.
+void RunEncoder(const RunOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
 
 }  // namespace quarlo

@@ -24,7 +24,8 @@ constexpr int FloorLog2(uint32_t value) {
 // below 2^31: no threshold of the coders can carry it.
 inline int MagnitudeExponent(float m) {
   if (!(m >= 0.0f && m < 2147483648.0f)) {
-    throw QuarloError("largest magnitude " + std::to_string(m) + " is not a finite value below 2^31");
+    throw QuarloError(ErrorKind::kCannotCode,
+                      "largest magnitude " + std::to_string(m) + " is not a finite value below 2^31");
   }
   return FloorLog2(static_cast<uint32_t>(static_cast<int64_t>(m)));
 }

@@ -1,5 +1,6 @@
 // The library's one error type: bad input, unwritable output, impossible
-// parameters. Programs catch it and turn it into a message and exit status.
+// parameters. Each carries the kind of failure it is, set where it is
+// thrown; programs map the kind to their exit status and print the message.
 #pragma once
 
 #include <stdexcept>
@@ -7,9 +8,24 @@
 
 namespace quarlo {
 
+enum class ErrorKind {
+  kUsage,          // a command line the program cannot run
+  kBadParameters,  // run parameters (param.asc, a frame's geometry) that are invalid
+  kBadInput,       // an input file missing, unreadable or holding what it must not
+  kBadAnswer,      // a quality-layer answer unreadable, out of range or missing
+  kOutputFailed,   // an output that cannot be created, written or moved into place
+  kCannotCode,     // a frame the chosen coder cannot represent in its stream
+  kOutOfMemory,    // more memory than the run may take
+};
+
 class QuarloError final : public std::runtime_error {
  public:
-  explicit QuarloError(const std::string& message) : std::runtime_error(message) {}
+  QuarloError(ErrorKind kindIn, const std::string& message) : std::runtime_error(message), kind(kindIn) {}
+
+  ErrorKind Kind() const { return kind; }
+
+ private:
+  ErrorKind kind;
 };
 
 }  // namespace quarlo

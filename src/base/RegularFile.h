@@ -15,9 +15,9 @@
 namespace quarlo {
 
 // Returns a stream opened for reading with mode ("r" or "rb"), or nullptr with
-// errno set when the file cannot be opened. Throws QuarloError
-// "<name>: is not a regular file" for a folder, FIFO or device.
-inline std::FILE* OpenRegularFile(const std::string& fileName, const char* mode) {
+// errno set when the file cannot be opened. Throws QuarloError of the given
+// kind, "<name>: is not a regular file", for a folder, FIFO or device.
+inline std::FILE* OpenRegularFile(const std::string& fileName, const char* mode, ErrorKind kind) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it
   // changes nothing for a regular file and is cleared before reading.
   const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -29,7 +29,7 @@ inline std::FILE* OpenRegularFile(const std::string& fileName, const char* mode)
   if (file == nullptr) {
     const int savedErrno = errno;
     close(fd);
-    if (!regular) throw QuarloError(fileName + ": is not a regular file");
+    if (!regular) throw QuarloError(kind, fileName + ": is not a regular file");
     errno = savedErrno;
   }
   return file;

@@ -18,7 +18,8 @@ std::string SystemReason() { return std::strerror(errno); }
 COutBitFile::COutBitFile(const std::string& fileNameIn, uint32_t payloadLimit)
     : COutBitBuffer(payloadLimit), fileName(fileNameIn) {
   file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) throw QuarloError(fileName + ": cannot create the output file: " + SystemReason());
+  if (file == nullptr)
+    throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot create the output file: " + SystemReason());
 }
 
 COutBitFile::~COutBitFile() {
@@ -44,7 +45,7 @@ void COutBitFile::Finish() {
   file = nullptr;
   if (!written || !closed) {
     if (!written) errno = savedErrno;
-    throw QuarloError(fileName + ": cannot write the output file: " + SystemReason());
+    throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot write the output file: " + SystemReason());
   }
 }
 

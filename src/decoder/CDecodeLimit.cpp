@@ -135,7 +135,7 @@ void CDecodeLimit::Damaged(const std::string& what) const {
   // Past the end of a stream coded with a smaller budget the decoder reads
   // what the encoder never coded, which looks the same.
   const std::string orBudget = limit && !lowerBoundLimit ? ", or was coded with a smaller budget than the one given" : "";
-  throw QuarloError(name + ": the stream is damaged" + orBudget + ": " + what);
+  throw QuarloError(ErrorKind::kBadInput, name + ": the stream is damaged" + orBudget + ": " + what);
 }
 
 }  // namespace quarlo

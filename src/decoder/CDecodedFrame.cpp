@@ -31,7 +31,7 @@ void CDecodedFrame::Write(std::FILE* file, const std::string& fileName) const {
       out[3] = static_cast<uint8_t>(bits >> 24);
     }
     if (std::fwrite(row.data(), 1, row.size(), file) != row.size()) {
-      throw QuarloError(fileName + ": cannot be written: " + std::strerror(errno));
+      throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot be written: " + std::strerror(errno));
     }
   }
 }

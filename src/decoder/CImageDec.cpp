@@ -47,7 +47,8 @@ void DecodeZeroTree(const StreamHeader& h, ArithDecoder& decoder, CDecodeLimit& 
 
 DecodeResult CImageDec::Decode(const DecodeOptions& options) const {
   if (options.budget && (*options.budget < 0 || *options.budget > INT32_MAX)) {
-    throw QuarloError(name + ": budget " + std::to_string(*options.budget) + " is outside 0..2147483647");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      name + ": budget " + std::to_string(*options.budget) + " is outside 0..2147483647");
   }
   const StreamHeader header = ParseStreamHeader(Readable(options), options.bytes ? name + " (first " +
                                                 std::to_string(Readable(options).size()) + " bytes)" : name);

@@ -20,7 +20,9 @@ struct CloseFile {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-[[noreturn]] void Fail(const std::string& name, const std::string& rule) { throw QuarloError(name + ": " + rule); }
+[[noreturn]] void Fail(const std::string& name, const std::string& rule) {
+  throw QuarloError(ErrorKind::kBadInput, name + ": " + rule);
+}
 
 }  // namespace
 
@@ -54,7 +56,7 @@ ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name) 
 }
 
 ChunkPayload ReadChunkFile(const std::string& fileName) {
-  const std::unique_ptr<std::FILE, CloseFile> file(OpenRegularFile(fileName, "rb"));
+  const std::unique_ptr<std::FILE, CloseFile> file(OpenRegularFile(fileName, "rb", ErrorKind::kBadInput));
   if (!file) Fail(fileName, std::string("cannot be opened: ") + std::strerror(errno));
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0) Fail(fileName, std::string("cannot be examined: ") + std::strerror(errno));

@@ -20,8 +20,8 @@ class HeaderBits final {
 
   uint32_t Take(int n, const char* field) {
     if (position + static_cast<uint64_t>(n) > uint64_t{bytes.size()} * 8) {
-      throw QuarloError(name + ": the payload of " + std::to_string(bytes.size()) +
-                        " bytes ends inside the stream header's " + field + " field");
+      throw QuarloError(ErrorKind::kBadInput, name + ": the payload of " + std::to_string(bytes.size()) +
+                                                  " bytes ends inside the stream header's " + field + " field");
     }
     uint32_t value = 0;
     for (int k = 0; k < n; ++k, ++position) {
@@ -43,7 +43,7 @@ std::string ToHex(uint32_t v) {
 }
 
 [[noreturn]] void Reject(const std::string& name, const std::string& what) {
-  throw QuarloError(name + ": stream header: " + what);
+  throw QuarloError(ErrorKind::kBadInput, name + ": stream header: " + what);
 }
 
 void CheckGeometry(const StreamHeader& h, const std::string& name) {

@@ -25,14 +25,15 @@ constexpr int kMaxSide = 8191;
 int CFrameDWT::CheckedWidth(int w, int h, unsigned l) {
   const std::string geometry = "frame " + std::to_string(w) + " x " + std::to_string(h) +
                                " with " + std::to_string(l) + " levels: ";
-  if (l < 1 || l > kMaxLevels) throw QuarloError(geometry + "the level count must be 1 to 15");
+  if (l < 1 || l > kMaxLevels)
+    throw QuarloError(ErrorKind::kBadParameters, geometry + "the level count must be 1 to 15");
   if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide) {
-    throw QuarloError(geometry + "width and height must be 1 to 8191");
+    throw QuarloError(ErrorKind::kBadParameters, geometry + "width and height must be 1 to 8191");
   }
   const int64_t step = int64_t{1} << (l + 1);
   if (w % step != 0 || h % step != 0) {
-    throw QuarloError(geometry + "width and height must be multiples of 2^(L+1) = " +
-                      std::to_string(step));
+    throw QuarloError(ErrorKind::kBadParameters,
+                      geometry + "width and height must be multiples of 2^(L+1) = " + std::to_string(step));
   }
   return w;
 }

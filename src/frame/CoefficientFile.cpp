@@ -47,7 +47,7 @@ size_t ReadFully(const std::string& name, int fd, uint8_t* out, size_t count) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw QuarloError(name + ": read failed: " + std::strerror(errno));
+      throw QuarloError(ErrorKind::kBadInput, name + ": read failed: " + std::strerror(errno));
     }
     done += static_cast<size_t>(n);
   }
@@ -80,15 +80,16 @@ void CFrameDWT::LoadCoefficients(const std::string& fileName) {
   // Non-blocking open so that a FIFO is refused by fstat instead of waiting
   // for a writer; it changes nothing for a regular file.
   const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw QuarloError(fileName + ": cannot open: " + std::strerror(errno));
+  if (fd < 0) throw QuarloError(ErrorKind::kBadInput, fileName + ": cannot open: " + std::strerror(errno));
   const InputFile file(fd);
   struct stat info {};
-  if (fstat(fd, &info) != 0) throw QuarloError(fileName + ": cannot stat: " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) throw QuarloError(fileName + ": is not a regular file");
+  if (fstat(fd, &info) != 0)
+    throw QuarloError(ErrorKind::kBadInput, fileName + ": cannot stat: " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) throw QuarloError(ErrorKind::kBadInput, fileName + ": is not a regular file");
   const size_t rowBytes = size_t{4} * static_cast<uint32_t>(width);
   const uint64_t needed = uint64_t{rowBytes} * static_cast<uint32_t>(height);
   if (static_cast<uint64_t>(info.st_size) < needed) {
-    throw QuarloError(SizeMessage(fileName, static_cast<uint64_t>(info.st_size), width, height));
+    throw QuarloError(ErrorKind::kBadInput, SizeMessage(fileName, static_cast<uint64_t>(info.st_size), width, height));
   }
   const uint32_t rowsPerBlock = static_cast<uint32_t>(std::max<size_t>(1, kReadBlockBytes / rowBytes));
   const std::unique_ptr<uint8_t[]> block(new uint8_t[rowsPerBlock * rowBytes]);
@@ -97,7 +98,8 @@ void CFrameDWT::LoadCoefficients(const std::string& fileName) {
     const size_t wanted = count * rowBytes;
     const size_t got = ReadFully(fileName, fd, block.get(), wanted);
     // The file shrank after fstat.
-    if (got < wanted) throw QuarloError(SizeMessage(fileName, y * uint64_t{rowBytes} + got, width, height));
+    if (got < wanted)
+      throw QuarloError(ErrorKind::kBadInput, SizeMessage(fileName, y * uint64_t{rowBytes} + got, width, height));
     for (uint32_t r = 0; r < count; ++r) ScatterRow(block.get() + r * rowBytes, y + r);
   }
 }
@@ -105,7 +107,7 @@ void CFrameDWT::LoadCoefficients(const std::string& fileName) {
 void CFrameDWT::LoadCoefficients(const uint8_t* bytes, size_t size) {
   const size_t rowBytes = size_t{4} * static_cast<uint32_t>(width);
   if (size < rowBytes * static_cast<uint32_t>(height)) {
-    throw QuarloError(SizeMessage("coefficient buffer", size, width, height));
+    throw QuarloError(ErrorKind::kBadInput, SizeMessage("coefficient buffer", size, width, height));
   }
   for (uint32_t y = 0; y < static_cast<uint32_t>(height); ++y) ScatterRow(bytes + y * rowBytes, y);
 }
@@ -144,7 +146,7 @@ void CFrameDWT::CheckCoefficients() const {
                 "): coefficients must be finite and below 2^31 in magnitude";
     }
   }
-  if (found) throw QuarloError(message);
+  if (found) throw QuarloError(ErrorKind::kBadInput, message);
 }
 
 }  // namespace quarlo

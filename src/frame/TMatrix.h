@@ -104,8 +104,9 @@ template <class T, int Border>
 void TMatrix<T, Border>::CheckSize(uint32_t w, uint32_t h) {
   // The border tables clamp to row height - 1 and column width - 1: both must exist.
   if (w == 0 || h == 0 || w > kMaxWidth) {
-    throw QuarloError("matrix size " + std::to_string(w) + " x " + std::to_string(h) +
-                      ": width must be 1 to " + std::to_string(kMaxWidth) + " and height at least 1");
+    throw QuarloError(ErrorKind::kBadParameters, "matrix size " + std::to_string(w) + " x " + std::to_string(h) +
+                                                     ": width must be 1 to " + std::to_string(kMaxWidth) +
+                                                     " and height at least 1");
   }
 }
 
@@ -243,10 +244,10 @@ void TMatrix<T, Border>::PasteExtended(const TMatrix& source, uint32_t column, u
   const uint32_t sh = source.height;
   if (sw == 0 || sh == 0 || column > width || sw > width - column || row > height ||
       sh > height - row) {
-    throw QuarloError("PasteExtended: " + std::to_string(sw) + " x " + std::to_string(sh) +
-                      " source at (" + std::to_string(column) + ", " + std::to_string(row) +
-                      ") must lie inside the " + std::to_string(width) + " x " +
-                      std::to_string(height) + " matrix");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      "PasteExtended: " + std::to_string(sw) + " x " + std::to_string(sh) + " source at (" +
+                          std::to_string(column) + ", " + std::to_string(row) + ") must lie inside the " +
+                          std::to_string(width) + " x " + std::to_string(height) + " matrix");
   }
   const size_t rowBytes = static_cast<size_t>(width) * sizeof(T);
   for (uint32_t s = 0; s < sh; ++s) {

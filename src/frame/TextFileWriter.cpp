@@ -44,7 +44,7 @@ void TextFileWriter::Close() {
 }
 
 void TextFileWriter::Fail(const char* what) const {
-  throw QuarloError(fileName + ": " + what + ": " + std::strerror(errno));
+  throw QuarloError(ErrorKind::kOutputFailed, fileName + ": " + what + ": " + std::strerror(errno));
 }
 
 }  // namespace quarlo

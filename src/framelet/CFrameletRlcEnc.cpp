@@ -40,7 +40,7 @@ int LayerThreshold(int layer, float maximum) {
     std::snprintf(message, sizeof message,
                   "layer %d starts at 2^%d (largest value %.1f): the layer exponent field holds at most 15", layer,
                   std::ilogb(maximum), static_cast<double>(maximum));
-    throw QuarloError(message);
+    throw QuarloError(ErrorKind::kCannotCode, message);
   }
   return 1 << MagnitudeExponent(maximum);
 }
@@ -87,8 +87,10 @@ uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& p
 unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int budget) {
   assert(budget >= 0);
   if (frameIn.width != width || frameIn.height != height) {
-    throw QuarloError("frame " + std::to_string(frameIn.width) + " x " + std::to_string(frameIn.height) +
-                      " given to a kind-6 coder built for " + std::to_string(width) + " x " + std::to_string(height));
+    throw QuarloError(ErrorKind::kCannotCode, "frame " + std::to_string(frameIn.width) + " x " +
+                                                  std::to_string(frameIn.height) +
+                                                  " given to a kind-6 coder built for " + std::to_string(width) +
+                                                  " x " + std::to_string(height));
   }
   const int threshold = static_cast<int>(1u << MagnitudeExponent(frameIn.MaxMagnitude()));
   const uint32_t orderTotal = OrderTotal(frameIn, static_cast<uint32_t>(layerCount));

@@ -27,9 +27,10 @@ FrameletOrderMap::FrameletOrderMap(const CFrameDWT& frame) : levelCount(frame.Ge
 void FrameletOrderMap::Set(const FrameletPos& pos, uint32_t order) {
   const size_t index = IndexOf(pos);
   if (index == kOutside) {
-    throw QuarloError("order list entry (column " + std::to_string(pos.x) + ", row " + std::to_string(pos.y) +
-                      ", level " + std::to_string(pos.level) + ", band " + std::to_string(pos.band) +
-                      ") lies outside the frame's bands");
+    throw QuarloError(ErrorKind::kCannotCode, "order list entry (column " + std::to_string(pos.x) + ", row " +
+                                                  std::to_string(pos.y) + ", level " + std::to_string(pos.level) +
+                                                  ", band " + std::to_string(pos.band) +
+                                                  ") lies outside the frame's bands");
   }
   orders[index] = order;
 }

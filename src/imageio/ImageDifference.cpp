@@ -12,9 +12,9 @@ namespace quarlo {
 
 ImageDifference CompareImages(GrayImage a, GrayImage b) {
   if (a.width != b.width || a.height != b.height) {
-    throw QuarloError("images differ in size: " + std::to_string(a.width) + "x" +
-                      std::to_string(a.height) + " and " + std::to_string(b.width) + "x" +
-                      std::to_string(b.height));
+    throw QuarloError(ErrorKind::kBadInput, "images differ in size: " + std::to_string(a.width) + "x" +
+                                                std::to_string(a.height) + " and " + std::to_string(b.width) + "x" +
+                                                std::to_string(b.height));
   }
   ScaleToByteRange(a);
   ScaleToByteRange(b);

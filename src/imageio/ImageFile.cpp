@@ -41,18 +41,18 @@ GrayImage ReadImage(const std::string& path) {
   size_t got = 0;
   {
     FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw QuarloError(path + ": cannot open the image");
+    if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the image");
     got = std::fread(head, 1, sizeof head, file.get());
   }
   if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof head) == 0) return ReadPng(path);
   if (got >= 2 && head[0] == 'P' && head[1] == '5') return ReadPgm(path);
-  throw QuarloError(path + ": not an image (neither PNG nor binary PGM)");
+  throw QuarloError(ErrorKind::kBadInput, path + ": not an image (neither PNG nor binary PGM)");
 }
 
 void WriteImage8(const std::string& path, const GrayImage& image) {
   const std::string ext = LowerExtension(path);
   if (ext != ".png" && ext != ".pgm") {
-    throw QuarloError(path + ": unknown image type, use a .png or .pgm file name");
+    throw QuarloError(ErrorKind::kBadParameters, path + ": unknown image type, use a .png or .pgm file name");
   }
   std::vector<uint8_t> bytes(image.samples.size());
   std::transform(image.samples.begin(), image.samples.end(), bytes.begin(), ToByte);

@@ -26,16 +26,17 @@ int SkipToToken(std::FILE* file) {
 // One decimal header field in 1..limit.
 int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what, long limit) {
   int c = SkipToToken(file);
-  if (c == EOF || !std::isdigit(c)) throw QuarloError(path + ": PGM header lacks the " + what);
+  if (c == EOF || !std::isdigit(c)) throw QuarloError(ErrorKind::kBadInput, path + ": PGM header lacks the " + what);
   long value = 0;
   while (c != EOF && std::isdigit(c)) {
     value = value * 10 + (c - '0');
-    if (value > limit) throw QuarloError(path + ": PGM " + what + " is above " + std::to_string(limit));
+    if (value > limit)
+      throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is above " + std::to_string(limit));
     c = std::fgetc(file);
   }
-  if (value < 1) throw QuarloError(path + ": PGM " + what + " is 0");
+  if (value < 1) throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is 0");
   if (c == EOF || !std::isspace(c)) {
-    throw QuarloError(path + ": PGM " + what + " is not followed by white space");
+    throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is not followed by white space");
   }
   return static_cast<int>(value);
 }
@@ -44,9 +45,9 @@ int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what,
 
 GrayImage ReadPgm(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw QuarloError(path + ": cannot open the image");
+  if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the image");
   if (std::fgetc(file.get()) != 'P' || std::fgetc(file.get()) != '5') {
-    throw QuarloError(path + ": not a binary PGM image (no P5 signature)");
+    throw QuarloError(ErrorKind::kBadInput, path + ": not a binary PGM image (no P5 signature)");
   }
   GrayImage image;
   image.width = ReadHeaderNumber(file.get(), path, "width", kMaxImagePixels);
@@ -55,23 +56,23 @@ GrayImage ReadPgm(const std::string& path) {
   image.bitDepth = BitsForMaxValue(image.maxValue);
   const long long pixels = static_cast<long long>(image.width) * image.height;
   if (pixels > kMaxImagePixels) {
-    throw QuarloError(path + ": " + std::to_string(image.width) + "x" +
-                      std::to_string(image.height) + " is more than the " +
-                      std::to_string(kMaxImagePixels) + " pixels an image may have");
+    throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(image.width) + "x" +
+                                                std::to_string(image.height) + " is more than the " +
+                                                std::to_string(kMaxImagePixels) + " pixels an image may have");
   }
   const size_t sampleBytes = image.maxValue < 256 ? 1 : 2;
   std::vector<uint8_t> raw(static_cast<size_t>(pixels) * sampleBytes);
   const size_t got = std::fread(raw.data(), 1, raw.size(), file.get());
   if (got != raw.size()) {
-    throw QuarloError(path + ": truncated PGM data (" + std::to_string(got) + " of " +
-                      std::to_string(raw.size()) + " bytes)");
+    throw QuarloError(ErrorKind::kBadInput, path + ": truncated PGM data (" + std::to_string(got) + " of " +
+                                                std::to_string(raw.size()) + " bytes)");
   }
   image.samples.resize(static_cast<size_t>(pixels));
   for (size_t i = 0; i < image.samples.size(); ++i) {
     const int v = sampleBytes == 1 ? raw[i] : (raw[2 * i] << 8) | raw[2 * i + 1];
     if (v > image.maxValue) {
-      throw QuarloError(path + ": PGM sample " + std::to_string(v) + " is above maxval " +
-                        std::to_string(image.maxValue));
+      throw QuarloError(ErrorKind::kBadInput, path + ": PGM sample " + std::to_string(v) + " is above maxval " +
+                                                  std::to_string(image.maxValue));
     }
     image.samples[i] = static_cast<float>(v);
   }
@@ -80,12 +81,12 @@ GrayImage ReadPgm(const std::string& path) {
 
 void WritePgm8(const std::string& path, int width, int height, const uint8_t* bytes) {
   FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw QuarloError(path + ": cannot create the PGM image");
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the PGM image");
   const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
   const bool written = std::fprintf(file.get(), "P5\n%d %d\n255\n", width, height) > 0 &&
                        std::fwrite(bytes, 1, size, file.get()) == size;
   if (!written || std::fclose(file.release()) != 0) {
-    throw QuarloError(path + ": cannot write the PGM image");
+    throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the PGM image");
   }
 }
 

@@ -77,7 +77,7 @@ void CheckDataFitsFile(const std::string& path, std::FILE* file, png_uint_32 wid
   if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return;
   const uint64_t data = uint64_t{rowBytes} * height;
   if (data <= kDeflateRatio * static_cast<uint64_t>(info.st_size)) return;
-  throw QuarloError(path + ": " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+  throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
                     std::to_string(data) + " bytes of image data, more than a PNG file of " +
                     std::to_string(info.st_size) + " bytes can hold");
 }
@@ -86,27 +86,27 @@ void CheckDataFitsFile(const std::string& path, std::FILE* file, png_uint_32 wid
 
 GrayImage ReadPng(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw QuarloError(path + ": cannot open the image");
+  if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the image");
   PngMessage message;
   PngReadStruct reader(&message);
   png_structp png = reader.png();
   png_infop info = reader.info();
-  if (!png || !info) throw QuarloError(path + ": cannot set up the PNG reader");
+  if (!png || !info) throw QuarloError(ErrorKind::kBadInput, path + ": cannot set up the PNG reader");
   GrayImage image;
   std::vector<png_byte> pixels;
   std::vector<png_bytep> rows;
   // Everything that libpng may jump over lives above this line.
   if (setjmp(png_jmpbuf(png))) {
-    throw QuarloError(path + ": not a readable PNG image (" + message.text + ")");
+    throw QuarloError(ErrorKind::kBadInput, path + ": not a readable PNG image (" + message.text + ")");
   }
   png_init_io(png, file.get());
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (static_cast<long long>(width) * height > kMaxImagePixels) {
-    throw QuarloError(path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is more than the " + std::to_string(kMaxImagePixels) +
-                      " pixels an image may have");
+    throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                                                " is more than the " + std::to_string(kMaxImagePixels) +
+                                                " pixels an image may have");
   }
   png_set_expand(png);       // palette to RGB, gray below 8 bits to 8, tRNS to alpha
   png_set_strip_alpha(png);
@@ -144,7 +144,7 @@ void WritePng8(const std::string& path, int width, int height, const uint8_t* by
   if (!ok) {
     const std::string reason = out.message;
     png_image_free(&out);
-    throw QuarloError(path + ": cannot write the PNG image (" + reason + ")");
+    throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the PNG image (" + reason + ")");
   }
 }
 

@@ -20,7 +20,7 @@ constexpr size_t kChunk = 1 << 14;
 
 void WritePyramidFile(const std::string& path, std::span<const float> values) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw QuarloError(path + ": cannot create the coefficient file");
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the coefficient file");
   char bytes[kChunk * 4];
   for (size_t start = 0; start < values.size(); start += kChunk) {
     const size_t n = std::min(kChunk, values.size() - start);
@@ -31,25 +31,26 @@ void WritePyramidFile(const std::string& path, std::span<const float> values) {
     file.write(bytes, static_cast<std::streamsize>(4 * n));
   }
   file.close();
-  if (!file) throw QuarloError(path + ": cannot write the coefficient file");
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the coefficient file");
 }
 
 std::vector<float> ReadPyramidFile(const std::string& path, size_t count) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
-  if (error) throw QuarloError(path + ": cannot open the coefficient file");
+  if (error) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the coefficient file");
   if (size != count * 4) {
-    throw QuarloError(path + ": holds " + std::to_string(size) + " bytes, expected " +
-                      std::to_string(count * 4) + " for " + std::to_string(count) + " floats");
+    throw QuarloError(ErrorKind::kBadInput, path + ": holds " + std::to_string(size) + " bytes, expected " +
+                                                std::to_string(count * 4) + " for " + std::to_string(count) +
+                                                " floats");
   }
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw QuarloError(path + ": cannot open the coefficient file");
+  if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the coefficient file");
   std::vector<float> values(count);
   char bytes[kChunk * 4];
   for (size_t start = 0; start < count; start += kChunk) {
     const size_t n = std::min(kChunk, count - start);
     if (!file.read(bytes, static_cast<std::streamsize>(4 * n))) {
-      throw QuarloError(path + ": short read of the coefficient file");
+      throw QuarloError(ErrorKind::kBadInput, path + ": short read of the coefficient file");
     }
     for (size_t i = 0; i < n; ++i) {
       uint32_t bits = 0;

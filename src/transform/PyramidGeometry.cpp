@@ -16,20 +16,21 @@ long long PaddedExtent(long long extent, int levels) {
 
 PyramidGeometry MakePyramidGeometry(int width, int height, int levels) {
   if (width < 1 || height < 1) {
-    throw QuarloError("image size " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is empty");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      "image size " + std::to_string(width) + "x" + std::to_string(height) + " is empty");
   }
   if (levels < 1 || levels > kMaxLevels) {
-    throw QuarloError("level count " + std::to_string(levels) + " is outside 1.." +
-                      std::to_string(kMaxLevels));
+    throw QuarloError(ErrorKind::kBadParameters,
+                      "level count " + std::to_string(levels) + " is outside 1.." + std::to_string(kMaxLevels));
   }
   const long long paddedWidth = PaddedExtent(width, levels);
   const long long paddedHeight = PaddedExtent(height, levels);
   if (paddedWidth > kMaxFrameExtent || paddedHeight > kMaxFrameExtent) {
-    throw QuarloError("image " + std::to_string(width) + "x" + std::to_string(height) +
-                      " with " + std::to_string(levels) + " levels pads to " +
-                      std::to_string(paddedWidth) + "x" + std::to_string(paddedHeight) +
-                      ", above the largest frame side of " + std::to_string(kMaxFrameExtent));
+    throw QuarloError(ErrorKind::kBadParameters, "image " + std::to_string(width) + "x" + std::to_string(height) +
+                                                     " with " + std::to_string(levels) + " levels pads to " +
+                                                     std::to_string(paddedWidth) + "x" + std::to_string(paddedHeight) +
+                                                     ", above the largest frame side of " +
+                                                     std::to_string(kMaxFrameExtent));
   }
   return {width, height, levels, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight)};
 }

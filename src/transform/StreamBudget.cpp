@@ -42,25 +42,28 @@ std::string RateText(double bitsPerPixel) {
 
 int64_t FileBytesForRate(double bitsPerPixel, int width, int height) {
   if (!std::isfinite(bitsPerPixel) || bitsPerPixel <= 0.0) {
-    throw QuarloError("rate " + RateText(bitsPerPixel) + " bits per pixel is not a positive number");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      "rate " + RateText(bitsPerPixel) + " bits per pixel is not a positive number");
   }
   const double bytes = std::floor(bitsPerPixel * width * height / 8.0);
   if (bytes > static_cast<double>(std::numeric_limits<int64_t>::max() / 2)) {
-    throw QuarloError("rate " + RateText(bitsPerPixel) + " bits per pixel is too large");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      "rate " + RateText(bitsPerPixel) + " bits per pixel is too large");
   }
   return static_cast<int64_t>(bytes);
 }
 
 int32_t BudgetForFileBytes(int64_t fileBytes, int kind) {
   if (fileBytes < kSmallestStreamFile) {
-    throw QuarloError("a file of " + std::to_string(fileBytes) + " bytes is below the " +
-                      std::to_string(kSmallestStreamFile) + " bytes of the smallest stream");
+    throw QuarloError(ErrorKind::kBadParameters, "a file of " + std::to_string(fileBytes) + " bytes is below the " +
+                                                     std::to_string(kSmallestStreamFile) +
+                                                     " bytes of the smallest stream");
   }
   const bool layered = kind == 6 || kind == 7;
   const int64_t budget = std::max<int64_t>(0, fileBytes - kStreamOverhead - (layered ? kLayeredStreamMargin : 0));
   if (budget > std::numeric_limits<int32_t>::max()) {
-    throw QuarloError("a file of " + std::to_string(fileBytes) +
-                      " bytes needs a budget above the signed 32-bit range");
+    throw QuarloError(ErrorKind::kBadParameters,
+                      "a file of " + std::to_string(fileBytes) + " bytes needs a budget above the signed 32-bit range");
   }
   return static_cast<int32_t>(budget);
 }

@@ -21,13 +21,16 @@ std::string Geometry(int width, int height, int levels) {
 
 int CheckedLevels(int width, int height, int levels) {
   if (levels < 1 || levels > kMaxLevels) {
-    throw QuarloError("zero-tree pyramid " + Geometry(width, height, levels) + ": levels must be 1..15");
+    throw QuarloError(ErrorKind::kCannotCode,
+                      "zero-tree pyramid " + Geometry(width, height, levels) + ": levels must be 1..15");
   }
   if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
-    throw QuarloError("zero-tree pyramid " + Geometry(width, height, levels) + ": sides must be 1..8191");
+    throw QuarloError(ErrorKind::kCannotCode,
+                      "zero-tree pyramid " + Geometry(width, height, levels) + ": sides must be 1..8191");
   }
   if ((width >> levels) == 0 || (height >> levels) == 0) {
-    throw QuarloError("zero-tree pyramid " + Geometry(width, height, levels) + ": the coarsest level would be empty");
+    throw QuarloError(ErrorKind::kCannotCode,
+                      "zero-tree pyramid " + Geometry(width, height, levels) + ": the coarsest level would be empty");
   }
   return levels;
 }
@@ -47,25 +50,27 @@ void CZeroTree::TakeGeometryAndThreshold(const CFrameDWT& frame) {
   const int L = static_cast<int>(frame.GetLevelCount());
   const CZtLevel& finest = pyramid.Level(pyramid.Finest());
   if (L != pyramid.levelCount - 1) {
-    throw QuarloError("frame " + Geometry(frame.width, frame.height, L) + " does not match the zero-tree pyramid " +
-                      Geometry(finest.Cols(), finest.Rows(), pyramid.levelCount - 1));
+    throw QuarloError(ErrorKind::kCannotCode, "frame " + Geometry(frame.width, frame.height, L) +
+                                                  " does not match the zero-tree pyramid " +
+                                                  Geometry(finest.Cols(), finest.Rows(), pyramid.levelCount - 1));
   }
   for (int t = 0; t < L; ++t) {
     const CDWTLevel& band = *frame.levels[t];
     const CZtLevel& target = pyramid.Level(L - t);
     if (2 * band.width != target.width || 2 * band.height != target.height) {
-      throw QuarloError("frame " + Geometry(frame.width, frame.height, L) + ": bands of level " + std::to_string(t) +
-                        " are " + std::to_string(band.width) + " x " + std::to_string(band.height) +
-                        ", the zero-tree pyramid needs half of " + std::to_string(target.width) + " x " +
-                        std::to_string(target.height));
+      throw QuarloError(ErrorKind::kCannotCode,
+                        "frame " + Geometry(frame.width, frame.height, L) + ": bands of level " + std::to_string(t) +
+                            " are " + std::to_string(band.width) + " x " + std::to_string(band.height) +
+                            ", the zero-tree pyramid needs half of " + std::to_string(target.width) + " x " +
+                            std::to_string(target.height));
     }
   }
 
   // The threshold derivation holds below 2^31 (NaN fails the test too).
   const float maxMagnitude = frame.MaxMagnitude();
   if (!(maxMagnitude < 2147483648.0f)) {
-    throw QuarloError("frame: largest coefficient magnitude " + std::to_string(maxMagnitude) +
-                      " is not below 2^31");
+    throw QuarloError(ErrorKind::kCannotCode,
+                      "frame: largest coefficient magnitude " + std::to_string(maxMagnitude) + " is not below 2^31");
   }
   threshold = int32_t{1} << MagnitudeExponent(maxMagnitude);
 }

@@ -1,14 +1,13 @@
 // The run's handling of the payload limit: a stream that reaches it is cut
 // there, still a valid prefix, with one warning and a successful exit.
-#include "app/RunEncoder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/ExitStatus.h"
+#include "app/RunEncoder.h"
+#include "base/QuarloError.h"
 #include "support/FileBytes.h"
 #include "support/ScratchFile.h"
 #include "support/ScratchFolder.h"
@@ -19,7 +18,7 @@ namespace {
 const std::string kExamples = std::string(QUARLO_TEST_DATA) + "/../../examples/";
 
 struct RunResult {
-  int status;
+  bool succeeded;  // the run ended without an error
   std::string err;
   std::vector<uint8_t> stream;
 };
@@ -33,21 +32,26 @@ RunResult RunOnSample(const RunOptions& options) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path());
   const ScratchFile in, out, err;
-  const int status = RunEncoder(options, in.get(), out.get(), err.get());
+  bool succeeded = true;
+  try {
+    RunEncoder(options, in.get(), out.get(), err.get());
+  } catch (const QuarloError&) {
+    succeeded = false;
+  }
   std::filesystem::current_path(previous);
-  return {status, err.Text(), ReadFileBytes(folder.File("comp.dat"))};
+  return {succeeded, err.Text(), ReadFileBytes(folder.File("comp.dat"))};
 }
 
 TEST(RunEncoder, CutsTheStreamAtThePayloadLimitWithOneWarning) {
   const RunResult whole = RunOnSample({});
-  ASSERT_EQ(whole.status, kExitSuccess);
+  ASSERT_TRUE(whole.succeeded);
   EXPECT_EQ(whole.err, "");
 
   constexpr uint32_t kLimit = 1000;
   RunOptions options;
   options.payloadLimit = kLimit;
   const RunResult cut = RunOnSample(options);
-  EXPECT_EQ(cut.status, kExitSuccess);
+  EXPECT_TRUE(cut.succeeded);
   EXPECT_EQ(cut.err, "quarlo: warning: comp.dat: the stream reached the limit of 1000 payload bytes and was cut there\n");
   // Length field 1000, then exactly the first 1000 payload bytes of the whole stream.
   ASSERT_EQ(cut.stream.size(), 4 + kLimit);

@@ -2,10 +2,10 @@
 //   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB]
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "decoder/RunDecoder.h"
 
 namespace quarlo {
 
@@ -13,12 +13,8 @@ struct DecodeCommandLine {
   enum Action { kRun, kHelp, kUsageError };
 
   Action action = kRun;
-  std::string input = "comp.dat";
-  std::string output = "dec.dat";
-  std::optional<uint64_t> bytes;   // decode only this many payload bytes
-  std::optional<int64_t> budget;   // bytes of coefficient data the stream was coded with
-  std::optional<uint64_t> maxMemoryMB;  // refuse streams whose decoding may need more
-  std::string error;               // for kUsageError: what was wrong, without the usage
+  DecodeRunOptions options;
+  std::string error;  // for kUsageError: what was wrong, without the usage
 };
 
 // Arguments after the program name, left to right: --help ends the reading,
@@ -26,7 +22,8 @@ struct DecodeCommandLine {
 // the next argument or after '='.
 DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kDecodeUsageLine;
+inline constexpr const char* kDecodeUsageLine =
+    "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB] [--help]";
 extern const char* const kDecodeHelpText;
 
 }  // namespace quarlo

@@ -9,7 +9,7 @@
 
 namespace quarlo {
 
-struct CommandLine {
+struct EncodeCommandLine {
   enum Action { kRun, kHelp, kVersion, kUsageError };
 
   Action action = kRun;
@@ -20,10 +20,10 @@ struct CommandLine {
 // Arguments after the program name, read left to right: --help or --version
 // ends the reading at once, the first bad argument makes a usage error.
 // --kind takes its value as the next argument or after '='.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
+EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args);
 
 // The one-line synopsis that follows a usage error, and the --help text.
-extern const char* const kUsageLine;
-extern const char* const kHelpText;
+inline constexpr const char* kEncodeUsageLine = "usage: quarlo [--kind 0|1|6|7] [--help] [--version]";
+extern const char* const kEncodeHelpText;
 
 }  // namespace quarlo

@@ -1,11 +1,11 @@
 // The quarlo-decode command line: defaults, options in both forms, and
 // every usage error.
-#include "decoder/DecodeCommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "programs/DecodeCommandLine.h"
 
 namespace quarlo {
 namespace {
@@ -13,19 +13,19 @@ namespace {
 TEST(DecodeCommandLine, OptionsAndDefaults) {
   const DecodeCommandLine none = ParseDecodeCommandLine({});
   EXPECT_EQ(none.action, DecodeCommandLine::kRun);
-  EXPECT_EQ(none.input, "comp.dat");
-  EXPECT_EQ(none.output, "dec.dat");
-  EXPECT_FALSE(none.bytes);
-  EXPECT_FALSE(none.budget);
+  EXPECT_EQ(none.options.input, "comp.dat");
+  EXPECT_EQ(none.options.output, "dec.dat");
+  EXPECT_FALSE(none.options.bytes);
+  EXPECT_FALSE(none.options.budget);
 
   const DecodeCommandLine all = ParseDecodeCommandLine({"in/x.dat", "-o", "y.dat", "--bytes=12", "--budget", "0"});
   EXPECT_EQ(all.action, DecodeCommandLine::kRun);
-  EXPECT_EQ(all.input, "in/x.dat");
-  EXPECT_EQ(all.output, "y.dat");
-  EXPECT_EQ(all.bytes, 12u);
-  EXPECT_EQ(all.budget, 0);
+  EXPECT_EQ(all.options.input, "in/x.dat");
+  EXPECT_EQ(all.options.output, "y.dat");
+  EXPECT_EQ(all.options.bytes, 12u);
+  EXPECT_EQ(all.options.budget, 0);
 
-  EXPECT_EQ(ParseDecodeCommandLine({"--budget=2147483647"}).budget, 2147483647);
+  EXPECT_EQ(ParseDecodeCommandLine({"--budget=2147483647"}).options.budget, 2147483647);
   EXPECT_EQ(ParseDecodeCommandLine({"x", "--help", "--bogus"}).action, DecodeCommandLine::kHelp);
 }
 

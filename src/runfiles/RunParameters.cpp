@@ -1,11 +1,11 @@
-// Reading and validating param.asc.
-#include "app/RunParameters.h"
+// Reading, validating and writing param.asc.
+#include "runfiles/RunParameters.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -54,15 +54,17 @@ class IntReader final {
     if (c != EOF) std::ungetc(c, file);
     if (!anyDigit) {
       if (c == EOF && sign.empty()) {
-        throw QuarloError(name + ": holds " + std::to_string(found) +
-                          " integers, four are needed (width height levels budget)");
+        throw QuarloError(ErrorKind::kBadParameters, name + ": holds " + std::to_string(found) +
+                                                         " integers, four are needed (width height levels budget)");
       }
-      throw QuarloError(name + ": " + what + " is not an integer (found '" + sign + Peek() + "')");
+      throw QuarloError(ErrorKind::kBadParameters,
+                        name + ": " + what + " is not an integer (found '" + sign + Peek() + "')");
     }
     const std::string text = sign + (digits.empty() ? "0" : digits);
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     if (tooLong || value < INT32_MIN || value > INT32_MAX) {
-      throw QuarloError(name + ": " + what + " " + text + (tooLong ? "..." : "") + " does not fit a 32-bit integer");
+      throw QuarloError(ErrorKind::kBadParameters,
+                        name + ": " + what + " " + text + (tooLong ? "..." : "") + " does not fit a 32-bit integer");
     }
     return static_cast<int>(value);
   }
@@ -71,7 +73,7 @@ class IntReader final {
   int Get() {
     const int c = std::getc(file);
     if (c == EOF && std::ferror(file) != 0) {
-      throw QuarloError(name + ": cannot read the file: " + std::strerror(errno));
+      throw QuarloError(ErrorKind::kBadParameters, name + ": cannot read the file: " + std::strerror(errno));
     }
     return c;
   }
@@ -99,30 +101,33 @@ class IntReader final {
 
 void CheckSide(const std::string& name, const char* what, int side, int levels) {
   if (side < 1 || side > kMaxSide) {
-    throw QuarloError(name + ": " + what + " " + std::to_string(side) + " is outside 1.." + std::to_string(kMaxSide));
+    throw QuarloError(ErrorKind::kBadParameters,
+                      name + ": " + what + " " + std::to_string(side) + " is outside 1.." + std::to_string(kMaxSide));
   }
   // The bands must tile the coefficient image exactly at every level.
   const int64_t unit = int64_t{1} << (levels + 1);
   if (side % unit != 0) {
-    throw QuarloError(name + ": " + what + " " + std::to_string(side) + " is not a multiple of 2^(L+1) = " +
-                      std::to_string(unit));
+    throw QuarloError(ErrorKind::kBadParameters, name + ": " + what + " " + std::to_string(side) +
+                                                     " is not a multiple of 2^(L+1) = " + std::to_string(unit));
   }
 }
 
 void Validate(const std::string& name, const RunParameters& p) {
   if (p.levels < 1 || p.levels > kMaxLevels) {
-    throw QuarloError(name + ": levels " + std::to_string(p.levels) + " is outside 1.." + std::to_string(kMaxLevels));
+    throw QuarloError(ErrorKind::kBadParameters,
+                      name + ": levels " + std::to_string(p.levels) + " is outside 1.." + std::to_string(kMaxLevels));
   }
   CheckSide(name, "width", p.width, p.levels);
   CheckSide(name, "height", p.height, p.levels);
-  if (p.budget < 0) throw QuarloError(name + ": budget " + std::to_string(p.budget) + " is negative");
+  if (p.budget < 0)
+    throw QuarloError(ErrorKind::kBadParameters, name + ": budget " + std::to_string(p.budget) + " is negative");
 }
 
 }  // namespace
 
 RunParameters ReadRunParameters(const std::string& fileName) {
-  const FilePtr file(OpenRegularFile(fileName, "r"));
-  if (!file) throw QuarloError(fileName + ": cannot open the file: " + std::strerror(errno));
+  const FilePtr file(OpenRegularFile(fileName, "r", ErrorKind::kBadParameters));
+  if (!file) throw QuarloError(ErrorKind::kBadParameters, fileName + ": cannot open the file: " + std::strerror(errno));
   IntReader reader(file.get(), fileName);
   RunParameters p;
   p.width = reader.Next("width", 0);
@@ -131,6 +136,15 @@ RunParameters ReadRunParameters(const std::string& fileName) {
   p.budget = reader.Next("budget", 3);
   Validate(fileName, p);
   return p;
+}
+
+void WriteRunParameters(const std::string& fileName, const RunParameters& p) {
+  std::FILE* file = std::fopen(fileName.c_str(), "w");
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot create the parameter file");
+  const bool written = std::fprintf(file, "%d %d %d %d\n", p.width, p.height, p.levels, p.budget) > 0;
+  if (std::fclose(file) != 0 || !written) {
+    throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot write the parameter file");
+  }
 }
 
 }  // namespace quarlo

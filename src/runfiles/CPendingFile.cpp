@@ -1,5 +1,5 @@
 // Temporary output files renamed into place on success.
-#include "app/CPendingFile.h"
+#include "runfiles/CPendingFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,14 +37,17 @@ CPendingFile::CPendingFile(const std::string& targetIn) : target(targetIn) {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) throw QuarloError(target + ": cannot create a file in its folder: " + std::strerror(errno));
+  if (fd < 0)
+    throw QuarloError(ErrorKind::kOutputFailed,
+                      target + ": cannot create a file in its folder: " + std::strerror(errno));
   path = name.data();
   const bool moded = fchmod(fd, CreationMode()) == 0;
   const int savedErrno = errno;
   close(fd);
   if (!moded) {
     std::remove(path.c_str());
-    throw QuarloError(target + ": cannot set the permissions of " + path + ": " + std::strerror(savedErrno));
+    throw QuarloError(ErrorKind::kOutputFailed,
+                      target + ": cannot set the permissions of " + path + ": " + std::strerror(savedErrno));
   }
 }
 
@@ -55,13 +58,14 @@ CPendingFile::~CPendingFile() {
 void CPendingFile::CheckReplaceable() const {
   struct stat st {};
   if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw QuarloError(target + ": is a directory, cannot replace it with the output");
+    throw QuarloError(ErrorKind::kOutputFailed, target + ": is a directory, cannot replace it with the output");
   }
 }
 
 void CPendingFile::Commit() {
   if (std::rename(path.c_str(), target.c_str()) != 0) {
-    throw QuarloError(target + ": cannot move the output into place: " + std::strerror(errno));
+    throw QuarloError(ErrorKind::kOutputFailed,
+                      target + ": cannot move the output into place: " + std::strerror(errno));
   }
   committed = true;
 }

@@ -1,12 +1,10 @@
 // Parsing the quarlo-decode command line.
-#include "decoder/DecodeCommandLine.h"
+#include "programs/DecodeCommandLine.h"
 
 #include <charconv>
 #include <utility>
 
 namespace quarlo {
-
-const char* const kDecodeUsageLine = "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB] [--help]";
 
 const char* const kDecodeHelpText =
     "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB]\n"
@@ -74,28 +72,28 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       uint64_t n = 0;
       if (option == "-o") {
         if (value.empty()) return UsageError("option '-o' needs a file name");
-        line.output = value;
+        line.options.output = value;
       } else if (option == "--bytes") {
         if (!ParseCount(value, UINT64_MAX, n)) return UsageError("--bytes '" + value + "' is not a whole number");
-        line.bytes = n;
+        line.options.bytes = n;
       } else if (option == "--max-memory") {
         if (!ParseCount(value, kMaxMemoryMB, n) || n == 0) {
           return UsageError("--max-memory '" + value + "' is not a whole number of megabytes in 1.." +
                             std::to_string(kMaxMemoryMB));
         }
-        line.maxMemoryMB = n;
+        line.options.maxMemoryMB = n;
       } else {
         if (!ParseCount(value, INT32_MAX, n)) {
           return UsageError("--budget '" + value + "' is not a whole number in 0..2147483647");
         }
-        line.budget = static_cast<int64_t>(n);
+        line.options.budget = static_cast<int64_t>(n);
       }
     } else if (arg.starts_with("-")) {
       return UsageError("unknown option '" + arg + "'");
     } else if (haveInput) {
       return UsageError("unexpected argument '" + arg + "'");
     } else {
-      line.input = arg;
+      line.options.input = arg;
       haveInput = true;
     }
   }

@@ -1,44 +1,44 @@
 // The command line: the coder kinds that can be chosen, help and version,
 // and every kind of usage error.
-#include "app/CommandLine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "programs/EncodeCommandLine.h"
+
 namespace quarlo {
 namespace {
 
-TEST(CommandLineTest, ReadsActionsAndKinds) {
+TEST(EncodeCommandLineTest, ReadsActionsAndKinds) {
   struct Case {
     std::vector<std::string> args;
-    CommandLine::Action action;
+    EncodeCommandLine::Action action;
     int kind;
   };
   const Case cases[] = {
-      {{}, CommandLine::kRun, 1},
-      {{"--kind", "0"}, CommandLine::kRun, 0},
-      {{"--kind", "1"}, CommandLine::kRun, 1},
-      {{"--kind", "6"}, CommandLine::kRun, 6},
-      {{"--kind=7"}, CommandLine::kRun, 7},
-      {{"--kind", "0", "--kind=6"}, CommandLine::kRun, 6},
-      {{"--help"}, CommandLine::kHelp, 1},
-      {{"--version"}, CommandLine::kVersion, 1},
+      {{}, EncodeCommandLine::kRun, 1},
+      {{"--kind", "0"}, EncodeCommandLine::kRun, 0},
+      {{"--kind", "1"}, EncodeCommandLine::kRun, 1},
+      {{"--kind", "6"}, EncodeCommandLine::kRun, 6},
+      {{"--kind=7"}, EncodeCommandLine::kRun, 7},
+      {{"--kind", "0", "--kind=6"}, EncodeCommandLine::kRun, 6},
+      {{"--help"}, EncodeCommandLine::kHelp, 1},
+      {{"--version"}, EncodeCommandLine::kVersion, 1},
       // Help and version answer at once, whatever follows them.
-      {{"--kind", "7", "--help", "--bogus"}, CommandLine::kHelp, 7},
-      {{"--version", "stray"}, CommandLine::kVersion, 1},
+      {{"--kind", "7", "--help", "--bogus"}, EncodeCommandLine::kHelp, 7},
+      {{"--version", "stray"}, EncodeCommandLine::kVersion, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const CommandLine line = ParseCommandLine(c.args);
+    const EncodeCommandLine line = ParseEncodeCommandLine(c.args);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.options.kind, c.kind);
     EXPECT_EQ(line.error, "");
   }
 }
 
-TEST(CommandLineTest, NamesTheFirstBadArgument) {
+TEST(EncodeCommandLineTest, NamesTheFirstBadArgument) {
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -62,8 +62,8 @@ TEST(CommandLineTest, NamesTheFirstBadArgument) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    const CommandLine line = ParseCommandLine(c.args);
-    EXPECT_EQ(line.action, CommandLine::kUsageError);
+    const EncodeCommandLine line = ParseEncodeCommandLine(c.args);
+    EXPECT_EQ(line.action, EncodeCommandLine::kUsageError);
     EXPECT_EQ(line.error, c.error);
   }
 }

@@ -2,7 +2,6 @@
 // exit statuses, the summary line, the error lines and the files left.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "DecodeFixture.h"
+#include "decoder/DecodeFixture.h"
 
 namespace quarlo {
 namespace {
@@ -59,8 +58,8 @@ class DecodeProgram : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   Outcome Decoder(const std::string& args) const {
-    const std::string command = "cd '" + dir.string() + "' && '" QUARLO_BIN_DIR "/quarlo-decode' " + args +
-                                " > .out 2> .err < /dev/null";
+    const std::string command =
+        "cd '" + dir.string() + "' && '" QUARLO_BIN_DIR "/quarlo-decode' " + args + " > .out 2> .err < /dev/null";
     const int raw = std::system(command.c_str());
     Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir / ".out"), ReadFile(dir / ".err")};
     fs::remove(dir / ".out");
@@ -110,7 +109,8 @@ TEST_F(DecodeProgram, NormalRunPrintsTheSummaryAndWritesTheLayout) {
   ASSERT_EQ(written.size(), 32u * 32u * 4u);
   for (size_t i = 0; i < expected.frame->Size(); ++i) {
     const uint32_t bits = std::bit_cast<uint32_t>((*expected.frame)[i]);
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(static_cast<uint8_t>(written[4 * i + k]), static_cast<uint8_t>(bits >> (8 * k)));
+    for (int k = 0; k < 4; ++k)
+      ASSERT_EQ(static_cast<uint8_t>(written[4 * i + k]), static_cast<uint8_t>(bits >> (8 * k)));
   }
   EXPECT_EQ(Files(), (Names{"comp.dat", "dec.dat"})) << "no temporary left";
   // Another input and output, and a prefix of the stream.
@@ -138,8 +138,7 @@ TEST_F(DecodeProgram, ParamAscBesideTheInputGivesTheBudget) {
   WriteFile(dir / "param.asc", "64 32 2 300\n");
   const Outcome mismatch = Decoder("");
   EXPECT_EQ(mismatch.status, 3);
-  EXPECT_NE(mismatch.err.find("param.asc: 64 x 32 L=2 does not describe the stream's 32 x 32 L=2"),
-            std::string::npos)
+  EXPECT_NE(mismatch.err.find("param.asc: 64 x 32 L=2 does not describe the stream's 32 x 32 L=2"), std::string::npos)
       << mismatch.err;
   EXPECT_EQ(Decoder("--budget 300").status, 0) << "--budget overrides param.asc";
 }

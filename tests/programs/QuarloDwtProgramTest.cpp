@@ -126,8 +126,7 @@ TEST(QuarloDwtProgramTest, DeepImagesAreCodedOnTheByteScale) {
             "3x2 16-bit image, 1 levels, padded to 4x4 (+1 columns, +2 rows, mirrored); "
             "comp.dat at most 18 bytes: budget 0\n");
   ASSERT_EQ(RunDwt(dir, "inverse inp.dat --size 3x2 --levels 1 -o back.pgm").status, 0);
-  EXPECT_EQ(ReadImage(dir.File("back.pgm")).samples,
-            (std::vector<float>{0, 10, 100, 128, 200, 255}));
+  EXPECT_EQ(ReadImage(dir.File("back.pgm")).samples, (std::vector<float>{0, 10, 100, 128, 200, 255}));
 }
 
 TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
@@ -146,14 +145,12 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
       {"forward in.pgm --bytes 10", "a file of 10 bytes is below the 18 bytes of the smallest stream"},
       {"forward in.pgm --bpp -1", "rate -1 bits per pixel is not a positive number"},
       {"forward in.pgm --levels 0 --bpp 1", "level count 0 is outside 1..15"},
-      {"inverse inp.dat --size 200x37 -o out.png",
-       "inp.dat: holds 32768 bytes, expected 65536 for 16384 floats"},
+      {"inverse inp.dat --size 200x37 -o out.png", "inp.dat: holds 32768 bytes, expected 65536 for 16384 floats"},
       {"inverse inp.dat --size 100x37 --levels 3 -o out.png",
        "inp.dat: holds 32768 bytes, expected 21504 for 5376 floats"},
       {"inverse nan.dat --size 4x4 --levels 1 -o out.png",
        "nan.dat: coefficient at column 2, row 1 is not a finite number"},
-      {"inverse inp.dat --size 100x37 -o out.tiff",
-       "out.tiff: unknown image type, use a .png or .pgm file name"},
+      {"inverse inp.dat --size 100x37 -o out.tiff", "out.tiff: unknown image type, use a .png or .pgm file name"},
       {"inverse none.dat --size 100x37 -o out.png", "none.dat: cannot open the coefficient file"},
   };
   for (const Case& c : cases) {

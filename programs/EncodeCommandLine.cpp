@@ -1,11 +1,9 @@
 // Parsing the quarlo command line.
-#include "app/CommandLine.h"
+#include "programs/EncodeCommandLine.h"
 
 namespace quarlo {
 
-const char* const kUsageLine = "usage: quarlo [--kind 0|1|6|7] [--help] [--version]";
-
-const char* const kHelpText =
+const char* const kEncodeHelpText =
     "Usage: quarlo [--kind K]\n"
     "Encodes the wavelet coefficients of inp.dat, with the width, height, level\n"
     "count and byte budget of param.asc, both in the working folder, into comp.dat,\n"
@@ -32,21 +30,21 @@ bool ParseKind(const std::string& text, int& kind) {
   return false;
 }
 
-CommandLine UsageError(std::string error) {
-  CommandLine line;
-  line.action = CommandLine::kUsageError;
+EncodeCommandLine UsageError(std::string error) {
+  EncodeCommandLine line;
+  line.action = EncodeCommandLine::kUsageError;
   line.error = std::move(error);
   return line;
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine line;
+EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args) {
+  EncodeCommandLine line;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "--version") {
-      line.action = arg == "--help" ? CommandLine::kHelp : CommandLine::kVersion;
+      line.action = arg == "--help" ? EncodeCommandLine::kHelp : EncodeCommandLine::kVersion;
       return line;
     }
     std::string value;

@@ -18,4 +18,8 @@ struct RunParameters {
 // fewer than four integers or a non-number, or a value is out of range.
 RunParameters ReadRunParameters(const std::string& fileName);
 
+// Writes the four values on one line, as ReadRunParameters reads them back.
+// Throws QuarloError naming the file when it cannot be created or written.
+void WriteRunParameters(const std::string& fileName, const RunParameters& p);
+
 }  // namespace quarlo

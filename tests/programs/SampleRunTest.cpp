@@ -2,7 +2,8 @@
 //
 // The expected outputs were made from the sample with
 //   (cd examples && printf '2\n50 50\n40 60\n' | ../build/bin/quarlo --kind 7) > tests/data/app/sample_kind7.stdout
-//   (cd examples && printf '3\n30 10 60\n20 10 70\n' | ../build/bin/quarlo --kind 6) > tests/data/app/sample_kind6.stdout
+//   (cd examples && printf '3\n30 10 60\n20 10 70\n' | ../build/bin/quarlo --kind 6) >
+//   tests/data/app/sample_kind6.stdout
 // and their layer lines checked by hand: with a 16364-byte budget, kind 7's
 // first layer starts after 95 counted bits (byte 11) and gets
 // floor(0.4 * 16364 * 8) = 52364 bits, so it ends at byte (95 + 52364) >> 3 = 6557;
@@ -46,7 +47,9 @@ TEST_P(SampleRun, PrintsExactlyTheExpectedLines) {
 INSTANTIATE_TEST_SUITE_P(LayeredKinds, SampleRun,
                          ::testing::Values(SampleCase{"7", "2\n50 50\n40 60\n", "sample_kind7.stdout"},
                                            SampleCase{"6", "3\n30 10 60\n20 10 70\n", "sample_kind6.stdout"}),
-                         [](const ::testing::TestParamInfo<SampleCase>& p) { return std::string("Kind") + p.param.kind; });
+                         [](const ::testing::TestParamInfo<SampleCase>& p) {
+                           return std::string("Kind") + p.param.kind;
+                         });
 
 }  // namespace
 }  // namespace quarlo::test

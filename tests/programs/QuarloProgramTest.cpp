@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "app/HeaderFields.h"
+#include "programs/EncodeCommandLine.h"
 #include "support/BitRecorder.h"
 #include "support/ProgramRun.h"
 #include "support/PyramidImage.h"
@@ -59,8 +59,8 @@ std::vector<uint8_t> WithFloat(std::vector<uint8_t> bytes, size_t index, float v
   return bytes;
 }
 
-ProgramRun RunQuarlo(const ScratchFolder& folder, const std::vector<std::string>& args,
-                     const std::string& input = "", const ChildSetting& setting = {}) {
+ProgramRun RunQuarlo(const ScratchFolder& folder, const std::vector<std::string>& args, const std::string& input = "",
+                     const ChildSetting& setting = {}) {
   return test::RunProgram("quarlo", args, folder.Path(), input, setting);
 }
 
@@ -102,69 +102,140 @@ struct FailureCase {
 TEST(QuarloProgramTest, FailedRunsLeaveEarlierFilesAndSayWhy) {
   const FailureCase cases[] = {
       {"no param.asc", {}, [](const ScratchFolder&) {}, "", 255, kStart, {"param.asc", "cannot open"}},
-      {"param.asc a folder", {},
-       [](const ScratchFolder& f) { std::filesystem::create_directory(f.Path() / "param.asc"); }, "", 255, kStart,
+      {"param.asc a folder",
+       {},
+       [](const ScratchFolder& f) { std::filesystem::create_directory(f.Path() / "param.asc"); },
+       "",
+       255,
+       kStart,
        {"param.asc", "is not a regular file"}},
       {"empty param.asc", {}, Files(""), "", 255, kStart, {"param.asc", "holds 0 integers, four are needed"}},
       {"three values", {}, Files("64 64\n2\n"), "", 255, kStart, {"param.asc", "holds 3 integers"}},
       {"non-number", {}, Files("64 six4 2 500"), "", 255, kStart, {"param.asc", "height is not an integer", "six4"}},
       {"sign alone", {}, Files("64 64 2 - 500"), "", 255, kStart, {"param.asc", "budget is not an integer"}},
-      {"width not a multiple", {}, Files("100 64 3 500"), "", 255, kStart,
+      {"width not a multiple",
+       {},
+       Files("100 64 3 500"),
+       "",
+       255,
+       kStart,
        {"param.asc: width 100 is not a multiple of 2^(L+1) = 16"}},
-      {"height not a multiple", {}, Files("64 36 2 500"), "", 255, kStart,
+      {"height not a multiple",
+       {},
+       Files("64 36 2 500"),
+       "",
+       255,
+       kStart,
        {"param.asc: height 36 is not a multiple of 2^(L+1) = 8"}},
       {"width zero", {}, Files("0 64 2 500"), "", 255, kStart, {"param.asc: width 0 is outside 1..8191"}},
       {"height too large", {}, Files("64 8192 2 500"), "", 255, kStart, {"param.asc: height 8192 is outside 1..8191"}},
       {"no levels", {}, Files("64 64 0 500"), "", 255, kStart, {"param.asc: levels 0 is outside 1..15"}},
       {"too many levels", {}, Files("64 64 16 500"), "", 255, kStart, {"param.asc: levels 16 is outside 1..15"}},
       {"negative budget", {}, Files("64 64 2 -1"), "", 255, kStart, {"param.asc: budget -1 is negative"}},
-      {"budget beyond 32 bits", {}, Files("64 64 2 2147483648"), "", 255, kStart,
+      {"budget beyond 32 bits",
+       {},
+       Files("64 64 2 2147483648"),
+       "",
+       255,
+       kStart,
        {"param.asc: budget 2147483648 does not fit a 32-bit integer"}},
-      {"no inp.dat", {}, Then(kGood, [](const ScratchFolder& f) { std::filesystem::remove(f.Path() / "inp.dat"); }), "",
-       3, kStart + kEcho, {"inp.dat", "No such file"}},
-      {"short inp.dat", {}, Files("64 64 2 500", std::vector<uint8_t>(1000, 0)), "", 3, kStart + kEcho,
+      {"no inp.dat",
+       {},
+       Then(kGood, [](const ScratchFolder& f) { std::filesystem::remove(f.Path() / "inp.dat"); }),
+       "",
+       3,
+       kStart + kEcho,
+       {"inp.dat", "No such file"}},
+      {"short inp.dat",
+       {},
+       Files("64 64 2 500", std::vector<uint8_t>(1000, 0)),
+       "",
+       3,
+       kStart + kEcho,
        {"inp.dat", "1000", "16384"}},
-      {"NaN coefficient", {}, Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), kBandOneStart,
-                                                                std::numeric_limits<float>::quiet_NaN())),
-       "", 3, kStart + kEcho, {"inp.dat: coefficient nan at level 0, band 1, column 0, row 0", "below 2^31"}},
-      {"coefficient of 2^31", {},
-       Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 64 * 40 + 3, -2147483648.0f)), "", 3,
-       kStart + kEcho, {"inp.dat: coefficient -2147483648 at level 0, band 2, column 3, row 8", "below 2^31"}},
-      {"unwritable folder", {},
-       Then(kGood, [](const ScratchFolder& f) {
-         using std::filesystem::perms;
-         std::filesystem::permissions(f.Path(), perms::owner_write | perms::group_write | perms::others_write,
-                                      std::filesystem::perm_options::remove);
-       }),
-       "", 5, kStart + kEcho, {"comp.dat", "Permission denied"}, {.asUnprivileged = true}},
-      {"comp.dat a folder", {},
+      {"NaN coefficient",
+       {},
+       Files("64 64 2 500",
+             WithFloat(CoefficientBytes(64, 64, 7), kBandOneStart, std::numeric_limits<float>::quiet_NaN())),
+       "",
+       3,
+       kStart + kEcho,
+       {"inp.dat: coefficient nan at level 0, band 1, column 0, row 0", "below 2^31"}},
+      {"coefficient of 2^31",
+       {},
+       Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 64 * 40 + 3, -2147483648.0f)),
+       "",
+       3,
+       kStart + kEcho,
+       {"inp.dat: coefficient -2147483648 at level 0, band 2, column 3, row 8", "below 2^31"}},
+      {"unwritable folder",
+       {},
+       Then(kGood,
+            [](const ScratchFolder& f) {
+              using std::filesystem::perms;
+              std::filesystem::permissions(f.Path(), perms::owner_write | perms::group_write | perms::others_write,
+                                           std::filesystem::perm_options::remove);
+            }),
+       "",
+       5,
+       kStart + kEcho,
+       {"comp.dat", "Permission denied"},
+       {.asUnprivileged = true}},
+      {"comp.dat a folder",
+       {},
        Then(kGood,
             [](const ScratchFolder& f) {
               std::filesystem::remove(f.Path() / "comp.dat");
               std::filesystem::create_directory(f.Path() / "comp.dat");
             }),
-       "", 5, kStart + kEcho, {"comp.dat", "directory"}},
-      {"_temp.in.txt a folder", {},
+       "",
+       5,
+       kStart + kEcho,
+       {"comp.dat", "directory"}},
+      {"_temp.in.txt a folder",
+       {},
        Then(kGood,
             [](const ScratchFolder& f) {
               std::filesystem::remove(f.Path() / "_temp.in.txt");
               std::filesystem::create_directory(f.Path() / "_temp.in.txt");
             }),
-       "", 5, kStart + kEcho, {"_temp.in.txt", "directory"}},
+       "",
+       5,
+       kStart + kEcho,
+       {"_temp.in.txt", "directory"}},
       {"unknown option", {"--bogus"}, kGood, "", 2, "", {"unknown option '--bogus'", "usage: quarlo"}},
       {"stray argument", {"inp.dat"}, kGood, "", 2, "", {"unexpected argument 'inp.dat'", "usage: quarlo"}},
       {"kind without coder", {"--kind", "2"}, kGood, "", 2, "", {"coder kind '2'", "usage: quarlo"}},
       {"kind without value", {"--kind"}, kGood, "", 2, "", {"'--kind' needs a value", "usage: quarlo"}},
-      {"layer count out of range", {"--kind", "7"}, kGood, "9\n", 4,
-       kStart + kEcho + kCountPrompt, {"number of quality layers '9'", "outside 1..8"}},
-      {"input ends in the dialogue", {"--kind", "6"}, kGood, "2\n50 50\n40", 4, kStart + kEcho + kPrompts,
+      {"layer count out of range",
+       {"--kind", "7"},
+       kGood,
+       "9\n",
+       4,
+       kStart + kEcho + kCountPrompt,
+       {"number of quality layers '9'", "outside 1..8"}},
+      {"input ends in the dialogue",
+       {"--kind", "6"},
+       kGood,
+       "2\n50 50\n40",
+       4,
+       kStart + kEcho + kPrompts,
        {"standard input ended before bit budget percentage of layer 2"}},
-      {"percentage out of range", {"--kind=6"}, kGood, "2 50 150", 4, kStart + kEcho + kCountPrompt + kCoefPrompt,
+      {"percentage out of range",
+       {"--kind=6"},
+       kGood,
+       "2 50 150",
+       4,
+       kStart + kEcho + kCountPrompt + kCoefPrompt,
        {"coefficient budget percentage of layer 2 '150'", "outside 0..100"}},
       // The kind-6 stream gives each layer's first exponent only 4 bits.
-      {"layer exponent beyond its field", {"--kind", "6"},
-       Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 0, 70000.0f)), "1 100 100", 6,
-       kStart + kEcho + kPrompts, {"coder kind 6: layer 0 starts at 2^16"}},
+      {"layer exponent beyond its field",
+       {"--kind", "6"},
+       Files("64 64 2 500", WithFloat(CoefficientBytes(64, 64, 7), 0, 70000.0f)),
+       "1 100 100",
+       6,
+       kStart + kEcho + kPrompts,
+       {"coder kind 6: layer 0 starts at 2^16"}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,8 +260,8 @@ TEST(QuarloProgramTest, HelpAndVersionAnswerWithoutRunning) {
     std::string out;
   };
   const Case cases[] = {
-      {{"--help"}, kHelpText},
-      {{"--kind", "0", "--help"}, kHelpText},
+      {{"--help"}, kEncodeHelpText},
+      {{"--kind", "0", "--help"}, kEncodeHelpText},
       {{"--version"}, std::string("quarlo ") + QUARLO_VERSION + "\n"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,48 @@
+// The quarlo program: parses the command line and runs the encoder.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/RunEncoder.h"
+#include "programs/EncodeCommandLine.h"
+#include "programs/ProgramExit.h"
+
+namespace {
+
+using namespace quarlo;
+
+constexpr ExitTable kExits{
+    .program = "quarlo",
+    .usageSeparator = "; ",
+    .usage = kEncodeUsageLine,
+    .usageError = kExitUsage,
+    .badParameters = kExitBadParameters,
+    .badInput = kExitBadInput,
+    .badAnswer = kExitBadAnswer,
+    .outputFailed = kExitOutputFailed,
+    .cannotCode = kExitCannotCode,
+    .outOfMemory = kExitOutOfMemory,
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const EncodeCommandLine line =
+      ParseEncodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (line.action) {
+    case EncodeCommandLine::kHelp:
+      std::fputs(kEncodeHelpText, stdout);
+      return kExitSuccess;
+    case EncodeCommandLine::kVersion:
+      std::printf("quarlo %s\n", QUARLO_VERSION);
+      return kExitSuccess;
+    case EncodeCommandLine::kUsageError:
+      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
+    case EncodeCommandLine::kRun:
+      break;
+  }
+  return RunAndReport(kExits, [&] {
+    RunEncoder(line.options, stdin, stdout, stderr);
+    return kExitSuccess;
+  });
+}
