@@ -10,6 +10,7 @@
 
 #include "decoder/RunDecoder.h"
 #include "programs/DecodeCommandLine.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr ExitTable kExits{
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const DecodeCommandLine line =
       ParseDecodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (line.action) {

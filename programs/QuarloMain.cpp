@@ -5,6 +5,7 @@
 
 #include "app/RunEncoder.h"
 #include "programs/EncodeCommandLine.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr ExitTable kExits{
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const EncodeCommandLine line =
       ParseEncodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   switch (line.action) {

@@ -4,6 +4,7 @@
 
 #include "imageio/ImageDifference.h"
 #include "imageio/ImageFile.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr ExitTable kExits = UsageOrFailureTable("quarlo-psnr", kUsage);
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf("%s\n", kUsage);
     return kExitSuccess;

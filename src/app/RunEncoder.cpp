@@ -1,6 +1,8 @@
 // One encoder run: run files in, outputs moved into place only on success.
 #include "app/RunEncoder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "frame/CFrameRawY.h"
 #include "runfiles/CPendingFile.h"
 #include "runfiles/RunParameters.h"
+#include "runfiles/TemporaryRegistry.h"
 
 namespace quarlo {
 
@@ -48,12 +51,19 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   const QualityLayers layers = UsesQualityLayers(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
   WithContext("coder kind " + std::to_string(kind) + ": ", [&] { encoder.Encode(p.budget, frame, kind, layers); });
   bits.Finish();
-  // Both targets are checked before either is replaced, so a failure here
-  // leaves the earlier pair as it was.
+  // A console that cannot take the run's lines (a closed pipe) fails the run.
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    throw QuarloError(ErrorKind::kOutputFailed, std::string("standard output: cannot be written: ") +
+                                                    std::strerror(errno));
+  }
+  // Both targets are checked before either is replaced, and the stream goes
+  // first: when its move fails, the earlier pair is left as it was. Signals
+  // wait until both are in place.
   stream.CheckReplaceable();
   dump.CheckReplaceable();
-  dump.Commit();
+  const CHeldSignals held;
   stream.Commit();
+  dump.Commit();
   if (bits.Truncated()) {
     std::fflush(out);
     std::fprintf(err, "quarlo: warning: %s: the stream reached the limit of %u payload bytes and was cut there\n",
@@ -67,6 +77,9 @@ void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std
                           std::FILE* err) {
   CPendingFile stream(kStreamFile);
   CPendingFile dump(kDumpFile);
+  for (const CPendingFile* output : {&stream, &dump}) {
+    for (const char* input : {kParameterFile, kInputFile}) output->CheckNotInput(input, ErrorKind::kOutputFailed);
+  }
   try {
     EncodeFiles(p, options, stream, dump, in, out, err);
   } catch (const QuarloError& e) {

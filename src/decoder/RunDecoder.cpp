@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/PrintableText.h"
 #include "base/QuarloError.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
@@ -41,8 +42,9 @@ std::optional<int64_t> BudgetBeside(const std::string& input, const StreamHeader
   return p.budget;
 }
 
-void WriteFrame(const CDecodedFrame& frame, const std::string& target) {
+void WriteFrame(const CDecodedFrame& frame, const std::string& target, const std::string& input) {
   CPendingFile pending(target);
+  pending.CheckNotInput(input, ErrorKind::kUsage);
   pending.CheckReplaceable();
   std::FILE* file = std::fopen(pending.Path().c_str(), "wb");
   if (file == nullptr) {
@@ -87,17 +89,22 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   decode.budget = options.budget;
   if (!decode.budget) decode.budget = BudgetBeside(options.input, header);
   const DecodeResult result = CImageDec(payload, options.input).Decode(decode);
-  WriteFrame(*result.frame, options.output);
+  WriteFrame(*result.frame, options.output, options.input);
   const StreamHeader& h = result.header;
-  std::fprintf(out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
+  // With the coefficients on standard output, the result line goes beside
+  // the messages.
+  std::fprintf(options.output == "-" ? err : out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
                h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
   std::fflush(out);
   // A stream from another writer decodes all the same, with a warning.
   const std::string foreign = ForeignHeaderFields(header);
   if (!foreign.empty()) {
-    std::fprintf(err, "quarlo-decode: %s: warning: stream header %s\n", options.input.c_str(), foreign.c_str());
+    std::fprintf(err, "quarlo-decode: %s: warning: stream header %s\n", Printable(options.input).c_str(),
+                 foreign.c_str());
   }
-  if (!result.note.empty()) std::fprintf(err, "quarlo-decode: %s: %s\n", options.input.c_str(), result.note.c_str());
+  if (!result.note.empty()) {
+    std::fprintf(err, "quarlo-decode: %s: %s\n", Printable(options.input).c_str(), result.note.c_str());
+  }
 }
 
 }  // namespace quarlo

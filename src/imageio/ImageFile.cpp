@@ -49,10 +49,12 @@ GrayImage ReadImage(const std::string& path) {
   throw QuarloError(ErrorKind::kBadInput, path + ": not an image (neither PNG nor binary PGM)");
 }
 
-void WriteImage8(const std::string& path, const GrayImage& image) {
-  const std::string ext = LowerExtension(path);
+void WriteImage8(const std::string& path, const GrayImage& image) { WriteImage8(path, path, image); }
+
+void WriteImage8(const std::string& name, const std::string& path, const GrayImage& image) {
+  const std::string ext = name == "-" ? ".png" : LowerExtension(name);
   if (ext != ".png" && ext != ".pgm") {
-    throw QuarloError(ErrorKind::kBadParameters, path + ": unknown image type, use a .png or .pgm file name");
+    throw QuarloError(ErrorKind::kBadParameters, name + ": unknown image type, use a .png or .pgm file name");
   }
   std::vector<uint8_t> bytes(image.samples.size());
   std::transform(image.samples.begin(), image.samples.end(), bytes.begin(), ToByte);

@@ -119,6 +119,8 @@ void Apply(const std::string& directive, const test::ScratchFolder& folder, cons
     folder.Write(name, rest);
   } else if (key == "dir") {
     fs::create_directory(folder.Path() / name);
+  } else if (key == "link") {
+    fs::create_symlink(rest, folder.Path() / name);
   } else if (key == "fifo") {
     if (mkfifo((folder.Path() / name).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
   } else if (key == "remove") {
@@ -200,7 +202,7 @@ std::vector<BadInputRow> ReadBadInputRows(const std::string& fileName) {
     const std::vector<std::string> f = Split(text, '\t');
     if (f.size() != 7) throw std::runtime_error(fileName + ":" + std::to_string(line) + ": 7 fields needed");
     BadInputRow row{line, f[0], f[1], f[2], {}, Unescape(f[4]), std::stoi(f[5]), Unescape(f[6])};
-    for (const std::string& arg : Split(f[3], ' ')) row.args.push_back(arg == "''" ? "" : arg);
+    for (const std::string& arg : Split(f[3], ' ')) row.args.push_back(arg == "''" ? "" : Unescape(arg));
     rows.push_back(row);
   }
   return rows;

@@ -134,26 +134,21 @@ TEST(OutputFault, DiskFullWhileWritingTheDecodedFrame) {
   }
 }
 
-// The outputs are written beside their names and renamed over them, so a
-// link named comp.dat is replaced by the file, never written through: a
-// link to /dev/full neither fills nor fails the run.
-TEST(OutputFault, LinkToAFullDeviceIsReplacedNotWrittenThrough) {
+// A link stays a link and what it names is the output: a link to
+// /dev/full is written through, in place (a device is never replaced), and
+// the run fails with the device's error.
+TEST(OutputFault, LinkToAFullDeviceIsWrittenThroughAndFails) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const test::ScratchFolder expected;
-  WriteRunFiles(expected, 64, 64, 3, 2000, 2);
-  ASSERT_EQ(RunIn("quarlo", expected).status, 0);
   const test::ScratchFolder folder;
   WriteRunFiles(folder, 64, 64, 3, 2000, 2);
   for (const char* name : {"comp.dat", "_temp.in.txt"}) {
     std::filesystem::create_symlink("/dev/full", folder.Path() / name);
   }
+  const auto before = folder.Entries();
   const test::ProgramRun r = RunIn("quarlo", folder);
-  EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* name : {"comp.dat", "_temp.in.txt"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(std::filesystem::is_symlink(folder.Path() / name));
-    EXPECT_EQ(folder.Read(name), expected.Read(name));
-  }
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "quarlo: _temp.in.txt: write failed: No space left on device\n");
+  EXPECT_EQ(folder.Entries(), before) << "the links changed, or temporaries were left";
 }
 
 // AddressSanitizer reserves terabytes of address space, so no limit can be
