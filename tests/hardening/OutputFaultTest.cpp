@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,25 @@ TEST(OutputFault, DiskFullWhileWritingTheDecodedFrame) {
     EXPECT_EQ(r.err, "quarlo-decode: dec.dat: cannot be written: File too large\n");
     EXPECT_EQ(folder.Entries(), before);
   }
+}
+
+// In a sticky folder open to all, an unprivileged run may create its
+// temporaries but not rename over a file root owns: with a comp.dat of
+// root's and a dump of its own, the stream's move fails. comp.dat moves
+// first, so the earlier pair stays whole.
+TEST(OutputFault, FailedMoveOfTheStreamLeavesTheEarlierPair) {
+  const std::optional<uid_t> user = test::UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "needs root, to run as another user";
+  const test::ScratchFolder folder;
+  EarlierRun(folder);
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  ASSERT_EQ(chown(folder.File("_temp.in.txt").c_str(), *user, static_cast<gid_t>(-1)), 0);
+  const auto before = folder.Entries();
+  const test::ProgramRun r = test::RunProgram("quarlo", {}, folder.Path(), "", {.asUnprivileged = true});
+  if (r.status == test::kUserSwitchRefused) GTEST_SKIP() << "the switch to nobody was refused";
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "quarlo: comp.dat: cannot move the output into place: Operation not permitted\n");
+  EXPECT_EQ(folder.Entries(), before) << "an output of the earlier pair changed, or temporaries were left";
 }
 
 // A link stays a link and what it names is the output: a link to
