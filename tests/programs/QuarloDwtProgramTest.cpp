@@ -198,3 +198,36 @@ TEST(QuarloDwtProgramTest, EncoderFilesFitTheRequestedRate) {
 
 }  // namespace
 }  // namespace quarlo
+
+namespace quarlo {
+namespace {
+
+// Its outputs follow the rules of every program: a link named param.asc
+// stays and the file it names is replaced whole; on a full disk the earlier
+// inp.dat and param.asc stay as they were and no temporary is left.
+TEST(QuarloDwtProgramTest, OutputsAreLinkSafeAndAtomic) {
+  const ScratchFolder dir;
+  WriteTestImage(dir.File("in.pgm"));
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 900").status, 0);
+  const std::string coefficients = dir.Read("run/inp.dat");
+  const std::string parameters = dir.Read("run/param.asc");
+
+  std::filesystem::rename(dir.Path() / "run" / "param.asc", dir.Path() / "kept.asc");
+  std::filesystem::create_symlink("../kept.asc", dir.Path() / "run" / "param.asc");
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 700").status, 0);
+  EXPECT_EQ(std::filesystem::read_symlink(dir.Path() / "run" / "param.asc"), "../kept.asc");
+  EXPECT_EQ(dir.Read("kept.asc"), "128 64 5 680\n");
+
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 900").status, 0);
+  const auto before = dir.Entries();
+  const ProgramRun full = RunProgram("quarlo-dwt", test::Words("forward in.pgm -o run --bytes 800"), dir.Path(), "",
+                                     {.fileSizeLimit = coefficients.size() / 2});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "quarlo-dwt: run/inp.dat: cannot write the coefficient file\n");
+  EXPECT_EQ(dir.Entries(), before) << "an earlier output changed, or a temporary was left";
+  EXPECT_EQ(dir.Read("run/inp.dat"), coefficients);
+  EXPECT_EQ(dir.Read("kept.asc"), parameters);
+}
+
+}  // namespace
+}  // namespace quarlo
