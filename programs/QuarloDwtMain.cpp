@@ -103,8 +103,10 @@ int RunInverse(const DwtInverseOptions& args) {
   Written(out, [&] { WriteImage8(args.out, out.Path(), image); });
   out.CheckReplaceable();
   out.Commit();
-  std::printf("%dx%d image from %dx%d coefficients, %d levels\n", g.width, g.height, g.paddedWidth, g.paddedHeight,
-              g.levels);
+  // With the image on standard output, the result line goes beside the
+  // messages.
+  std::fprintf(args.out == "-" ? stderr : stdout, "%dx%d image from %dx%d coefficients, %d levels\n", g.width,
+               g.height, g.paddedWidth, g.paddedHeight, g.levels);
   return kExitSuccess;
 }
 

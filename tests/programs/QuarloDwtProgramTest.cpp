@@ -229,5 +229,19 @@ TEST(QuarloDwtProgramTest, OutputsAreLinkSafeAndAtomic) {
   EXPECT_EQ(dir.Read("kept.asc"), parameters);
 }
 
+// "-o -" writes the PNG on standard output and the result line beside the
+// errors.
+TEST(QuarloDwtProgramTest, DashIsStandardOutput) {
+  const ScratchFolder dir;
+  WriteTestImage(dir.File("in.pgm"));
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o . --bytes 900").status, 0);
+  const std::string inverse = "inverse inp.dat --size 100x37 -o ";
+  ASSERT_EQ(RunDwt(dir, inverse + "out.png").status, 0);
+  const ProgramRun r = RunDwt(dir, inverse + "-");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dir.Read("out.png"));
+  EXPECT_EQ(r.err, "100x37 image from 128x64 coefficients, 5 levels\n");
+}
+
 }  // namespace
 }  // namespace quarlo
