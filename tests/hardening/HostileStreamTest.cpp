@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "BadInputTable.h"
+#include "FaultSetup.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
 
 namespace quarlo::hardening {
 namespace {
 
-// The decoder's own footprint (code, stacks, the chunk) stays below this;
-// the largest frame's coefficients alone take 268 MB.
-constexpr long kSmallKB = 64 * 1024;
+// The decoder's own footprint (code, stacks, the chunk) stays below this,
+// with the shadow of AddressSanitizer more; the largest frame's
+// coefficients alone take 268 MB, its first lists 2 GB.
+constexpr long kSmallKB = (kUnderAddressSanitizer ? 256 : 64) * 1024;
 
 // The header of the largest frame, 8188 x 8188 with one level, exponent 20,
 // and a few bytes of garbage: decoding soon runs past the data.
