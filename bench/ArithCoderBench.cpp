@@ -16,6 +16,7 @@
 #include "decoder/CInBitStream.h"
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
+#include "support/PlainArithCoder.h"
 
 namespace quarlo {
 namespace {
@@ -35,47 +36,13 @@ std::vector<uint8_t> EncodeSymbols(const std::vector<int>& symbols, int alphabet
 // the interval narrowed and rescaled step by step, bits packed by hand. The
 // library's bytes must equal these.
 std::vector<uint8_t> PlainEncode(const std::vector<int>& symbols, int alphabet) {
-  std::vector<uint8_t> bytes;
-  uint32_t bitCount = 0;
-  const auto put = [&](int bit) {
-    if (bitCount % 8 == 0) bytes.push_back(0);
-    if (bit != 0) bytes.back() = static_cast<uint8_t>(bytes.back() | (0x80u >> (bitCount % 8)));
-    ++bitCount;
-  };
-  int64_t low = 0;
-  int64_t high = 0xffff;
-  int pending = 0;
-  const auto emit = [&](int bit) {
-    put(bit);
-    for (; pending > 0; --pending) put(1 - bit);
-  };
+  test::PlainArithCoder coder;
   std::vector<int> counts(static_cast<size_t>(alphabet), 1);
   int total = alphabet;
   for (const int s : symbols) {
     int below = 0;
     for (int i = 0; i < s; ++i) below += counts[static_cast<size_t>(i)];
-    const int through = below + counts[static_cast<size_t>(s)];
-    const int64_t range = high - low + 1;
-    high = low + range * through / total - 1;
-    low = low + range * below / total;
-    if (high < low) high = low;
-    for (;;) {
-      if (high < 0x8000) {
-        emit(0);
-      } else if (low >= 0x8000) {
-        emit(1);
-        low -= 0x8000;
-        high -= 0x8000;
-      } else if (low >= 0x4000 && high < 0xc000) {
-        ++pending;
-        low -= 0x4000;
-        high -= 0x4000;
-      } else {
-        break;
-      }
-      low = 2 * low;
-      high = 2 * high + 1;
-    }
+    coder.Symbol(below, below + counts[static_cast<size_t>(s)], total);
     if (total > ModelLimit(alphabet)) {
       total = 0;
       for (int& c : counts) total += (c -= c / 2);
@@ -83,11 +50,11 @@ std::vector<uint8_t> PlainEncode(const std::vector<int>& symbols, int alphabet) 
     ++counts[static_cast<size_t>(s)];
     ++total;
   }
-  ++pending;
-  emit(low >= 0x4000 ? 1 : 0);
-  for (int i = 0; i < 16; ++i) put(0);
-  bytes.push_back(0);
-  bytes.push_back(0);
+  coder.Flush();
+  std::vector<uint8_t> bytes((coder.bits.size() + 7) / 8 + 2, 0);
+  for (size_t i = 0; i < coder.bits.size(); ++i) {
+    if (coder.bits[i] == '1') bytes[i / 8] = static_cast<uint8_t>(bytes[i / 8] | (0x80u >> (i % 8)));
+  }
   return bytes;
 }
 

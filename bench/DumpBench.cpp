@@ -33,11 +33,11 @@ bool FprintfDump(const CFrameDWT& frame, const char* fileName) {
   std::fprintf(f, "L=%d W=%d H=%d Mean=%f\n", static_cast<int>(L), frame.width, frame.height,
                static_cast<double>(frame.GetMean()));
   for (unsigned i = L; i-- > 0;) {
-    const CDWTLevel& lv = *frame.levels[i];
+    const CDWTLevel& lv = frame.Level(i);
     for (int c = i == L - 1 ? 0 : 1; c < 4; ++c) {
       std::fprintf(f, "\nBand %d\n", c);
       for (uint32_t y = 0; y < lv.height; ++y) {
-        const float* const row = lv.bands[c]->Row(y);
+        const float* const row = frame.Band(static_cast<int>(i), c).Row(y);
         for (uint32_t x = 0; x < lv.width; ++x) {
           std::fprintf(f, "%9.2f (%u,%d,%u.%u)", static_cast<double>(row[x]), i, c, x, y);
         }
@@ -75,7 +75,10 @@ bool DumpsAgree(const CFrameDWT& frame) {
 bool FormatsAgree(const CFrameDWT& frame) {
   std::vector<float> values;
   for (unsigned i = 0; i < frame.GetLevelCount(); ++i) {
-    for (const BandMatrix* band : frame.levels[i]->bands) values.insert(values.end(), band->data, band->data + band->ElementCount());
+    for (int b = 0; b < 4; ++b) {
+      const BandMatrix& band = frame.Band(static_cast<int>(i), b);
+      values.insert(values.end(), band.data, band.data + band.ElementCount());
+    }
   }
   std::mt19937 random(3u);
   for (int k = 0; k < 1000000; ++k) values.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
@@ -91,8 +94,8 @@ bool FormatsAgree(const CFrameDWT& frame) {
 
 size_t DumpedValues(const CFrameDWT& frame) {
   const unsigned L = frame.GetLevelCount();
-  size_t count = frame.levels[L - 1]->bands[0]->ElementCount();
-  for (unsigned i = 0; i < L; ++i) count += 3 * frame.levels[i]->bands[1]->ElementCount();
+  size_t count = frame.Band(L - 1, 0).ElementCount();
+  for (unsigned i = 0; i < L; ++i) count += 3 * frame.Band(i, 1).ElementCount();
   return count;
 }
 
@@ -124,7 +127,7 @@ std::vector<float> FrameValues(const CFrameDWT& frame) {
   std::vector<float> values;
   for (unsigned i = 0; i < frame.GetLevelCount(); ++i) {
     for (int b = 1; b < 4; ++b) {
-      const BandMatrix& band = *frame.levels[i]->bands[b];
+      const BandMatrix& band = frame.Band(i, b);
       values.insert(values.end(), band.data, band.data + band.ElementCount());
     }
   }

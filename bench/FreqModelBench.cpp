@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "entropy/CFreqModel.h"
+#include "model/CFreqModel.h"
 
 namespace quarlo {
 namespace {

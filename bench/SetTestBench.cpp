@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "BenchSupport.h"
-#include "zerotree/CZeroTree.h"
+#include "geometry/CZeroTree.h"
 
 namespace quarlo {
 namespace {

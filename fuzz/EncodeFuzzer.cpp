@@ -1,4 +1,5 @@
-// Fuzz target: the whole encoder in memory. The input draws a coder kind, a
+// Fuzz target: the whole encoder in memory. The input draws a coder kind (bit
+// 3 of the selector: kind 8, else its low bits pick 0, 1, 6 or 7), a
 // budget, the dialogue's answers (well formed, or raw bytes) and a small
 // frame whose values may be anything. The run checks the frame as the
 // program does, then encodes it twice: both runs must end alike, with a
@@ -53,10 +54,10 @@ EncodeCase DrawCase(FuzzInput& input) {
   static const int kKinds[] = {0, 1, 6, 7};
   EncodeCase c;
   const uint8_t selector = input.Byte();
-  c.kind = kKinds[selector % 4];
+  c.kind = (selector & 8) != 0 ? 8 : kKinds[selector % 4];
   c.rawAnswers = (selector & 0x80) != 0;
   c.budget = DrawBudget(input);
-  if (quarlo::UsesQualityLayers(c.kind)) {
+  if (quarlo::HasLayerFields(c.kind)) {
     if (c.rawAnswers) {
       for (int n = input.Range(0, 63); n > 0; --n) c.answers += static_cast<char>(input.Byte());
     } else {
@@ -129,7 +130,10 @@ void ExpectHeader(const EncodeCase& c, const Outcome& out) {
   Expect(bits.Take(4) == static_cast<uint32_t>(c.frame.levels), "header level count");
   Expect(bits.Take(7) == 18, "header tag");
   Expect(bits.Take(32) == 0, "header mean");
-  const auto truncated = static_cast<uint32_t>(LargestMagnitude(c.frame));
+  // Kind 8 starts from the largest rounded magnitude, the others from the
+  // truncated one.
+  const float largest = LargestMagnitude(c.frame);
+  const auto truncated = static_cast<uint32_t>(c.kind == 8 ? std::floor(static_cast<double>(largest) + 0.5) : largest);
   const uint32_t exponent = truncated < 2 ? 0 : static_cast<uint32_t>(std::bit_width(truncated) - 1);
   Expect(bits.Take(5) == exponent, "header exponent");
   Expect(bits.Take(4) == static_cast<uint32_t>(c.kind), "header kind");

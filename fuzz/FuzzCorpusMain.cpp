@@ -142,7 +142,8 @@ std::string KindName(int kind, int layers = 0) {
   return name;
 }
 
-int KindIndex(int kind) { return kind == 0 ? 0 : kind == 1 ? 1 : kind == 6 ? 2 : 3; }
+// The fuzzers' kind selector: kind 8 in bit 3, the others by the low bits.
+int KindIndex(int kind) { return kind == 8 ? 8 : kind == 0 ? 0 : kind == 1 ? 1 : kind == 6 ? 2 : 3; }
 
 Bytes Word32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
@@ -209,8 +210,8 @@ void EncodeSeeds(const fs::path& dir, const FuzzFrame& golden, const FuzzFrame& 
   const Bytes small{0, 20};          // budget mode 0: one byte
   const Bytes full{2};               // budget mode 2: the largest
   const Bytes medium{1, 200, 0};     // budget mode 1: two bytes
-  for (const int kind : {0, 1, 6, 7}) {
-    const Bytes answers = kind >= 6 ? LayerBytes(three) : Bytes{};
+  for (const int kind : {0, 1, 6, 7, 8}) {
+    const Bytes answers = kind == 6 || kind == 7 ? LayerBytes(three) : Bytes{};
     const std::string k = KindName(kind);
     Save(dir, k + "-tamed-small", EncodeCase(kind, small, answers, tamed));
     Save(dir, k + "-tamed-full", EncodeCase(kind, full, answers, tamed));
@@ -257,10 +258,11 @@ void DecodeSeeds(const fs::path& dir, const FuzzFrame& tamed, const FuzzFrame& p
   const auto withBytes = [](uint32_t n) { return Bytes{2} + Word32(n); };
   const QualityLayers one = MakeLayers({100}, {100});
   const QualityLayers three = MakeLayers({30, 10, 60}, {20, 10, 70});
-  for (const int kind : {0, 1, 6, 7}) {
+  for (const int kind : {0, 1, 6, 7, 8}) {
     for (const QualityLayers& layers : {one, three}) {
-      if (kind < 6 && layers.count > 1) continue;
-      const std::string k = KindName(kind, kind >= 6 ? layers.count : 0);
+      const bool layered = kind == 6 || kind == 7;
+      if (!layered && layers.count > 1) continue;
+      const std::string k = KindName(kind, layered ? layers.count : 0);
       const Bytes small = Stream(tamed, kind, 24, layers);
       const Bytes full = Stream(tamed, kind, 4096, layers);
       Save(dir, k + "-tamed-24", none + small);
@@ -270,6 +272,7 @@ void DecodeSeeds(const fs::path& dir, const FuzzFrame& tamed, const FuzzFrame& p
     }
   }
   Save(dir, "kind1-photo-300", withBudget(300) + Stream(photo, 1, 300, one));
+  Save(dir, "kind8-photo-300", withBudget(300) + Stream(photo, 8, 300, one));
   Save(dir, "kind0-edges-full", none + Stream(EdgeFrame(), 0, 4096, one));
   Save(dir, "empty", none);
   Save(dir, "three-bytes", none + Bytes{1, 0, 0});
@@ -289,14 +292,16 @@ Bytes RoundTripCase(int kind, const QualityLayers* layers, uint32_t prefix, cons
 
 void RoundTripSeeds(const fs::path& dir, const FuzzFrame& tamed, const FuzzFrame& photo) {
   const QualityLayers three = MakeLayers({30, 10, 60}, {20, 10, 70});
-  for (const int kind : {0, 1, 6, 7}) {
+  for (const int kind : {0, 1, 6, 7, 8}) {
     const std::string k = KindName(kind);
     Save(dir, k + "-tamed", RoundTripCase(kind, nullptr, 40, tamed));
     Save(dir, k + "-edges", RoundTripCase(kind, nullptr, 25, EdgeFrame()));
-    if (kind >= 6) Save(dir, k + "-tamed-3layers", RoundTripCase(kind, &three, 60, tamed));
+    if (kind == 6 || kind == 7) Save(dir, k + "-tamed-3layers", RoundTripCase(kind, &three, 60, tamed));
   }
   Save(dir, "kind1-photo", RoundTripCase(1, nullptr, 900, photo));
   Save(dir, "kind0-photo", RoundTripCase(0, nullptr, 700, photo));
+  Save(dir, "kind8-photo", RoundTripCase(8, nullptr, 800, photo));
+  Save(dir, "kind8-largest-usable", RoundTripCase(8, nullptr, 30, WithValue(tamed, 3, 2147483520.0f)));
 }
 
 }  // namespace

@@ -31,10 +31,10 @@ const float& BandValue(const CFrameDWT& frame, uint32_t x, uint32_t y) {
     const uint32_t bh = static_cast<uint32_t>(frame.height) >> (i + 1);
     if (x >= bw || y >= bh) {
       const int band = (x >= bw ? 1 : 0) + (y >= bh ? 2 : 0);
-      return frame.levels[i]->bands[band]->Row(y - (y >= bh ? bh : 0))[x - (x >= bw ? bw : 0)];
+      return frame.Band(i, band).Row(y - (y >= bh ? bh : 0))[x - (x >= bw ? bw : 0)];
     }
   }
-  return frame.levels[L - 1]->bands[0]->Row(y)[x];
+  return frame.Band(L - 1, 0).Row(y)[x];
 }
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }

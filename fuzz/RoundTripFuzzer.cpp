@@ -1,7 +1,8 @@
-// Fuzz target: encode -> decode. The input draws a coder kind, its quality
+// Fuzz target: encode -> decode. The input draws a coder kind (bit 3 of the
+// selector: kind 8, else its low bits pick 0, 1, 6 or 7), its quality
 // layers, a prefix length and a small frame of usable values; the frame is
 // coded with a budget that finishes every bit plane and decoded with that
-// budget. Kinds 0 and 1, and the layered kinds with one layer over every
+// budget. Kinds 0, 1 and 8, and the layered kinds with one layer over every
 // coefficient, must give back exactly what docs/decoding.md states for them; other
 // layer settings must decode cleanly. A prefix of the stream must decode to
 // a coarser frame: every value it gives is the original's sign and near it.
@@ -44,7 +45,7 @@ RoundTripCase DrawCase(quarlo::fuzz::FuzzInput& input) {
   static const int kKinds[] = {0, 1, 6, 7};
   RoundTripCase c;
   const uint8_t selector = input.Byte();
-  c.kind = kKinds[selector % 4];
+  c.kind = (selector & 8) != 0 ? 8 : kKinds[selector % 4];
   c.oneFullLayer = (selector & 4) == 0;
   if (c.oneFullLayer) {
     c.layers.coefPercent[0] = 100.0f;
@@ -63,9 +64,12 @@ float LargestMagnitude(const FuzzFrame& frame) {
   return largest;
 }
 
-// The exponent of the first bit plane, as the header carries it.
-int TopExponent(const FuzzFrame& frame) {
-  const auto truncated = static_cast<uint32_t>(LargestMagnitude(frame));
+// The exponent of the first bit plane, as the header carries it: kind 8
+// takes it from the largest rounded magnitude, the others from the
+// truncated one.
+int TopExponent(const FuzzFrame& frame, int kind) {
+  const float largest = LargestMagnitude(frame);
+  const auto truncated = static_cast<uint32_t>(kind == 8 ? std::floor(static_cast<double>(largest) + 0.5) : largest);
   return truncated < 2 ? 0 : static_cast<int>(std::bit_width(truncated)) - 1;
 }
 
@@ -76,7 +80,9 @@ double FullBudgetValue(int kind, float v, int topExponent) {
   const double m = std::floor(a + 0.5);
   const double t0 = std::ldexp(1.0, topExponent);
   double r = 0;
-  if (kind == 1 || kind == 7) {
+  if (kind == 8) {
+    r = m;
+  } else if (kind == 1 || kind == 7) {
     r = std::min(m, 2 * t0 - 1);
   } else if (kind == 6) {
     r = m >= 2 ? m : 0;
@@ -95,11 +101,11 @@ double FullBudgetValue(int kind, float v, int topExponent) {
 // T0, and no rounded magnitude reaches 2 T0, which that coder cannot give
 // back.
 bool ExactCase(const RoundTripCase& c) {
-  if (c.kind == 0 || c.kind == 1) return true;
+  if (c.kind == 0 || c.kind == 1 || c.kind == 8) return true;
   if (!c.oneFullLayer) return false;
   if (c.kind == 7) return true;
   const float largest = *std::max_element(c.frame.values.begin(), c.frame.values.end());
-  const double top = std::ldexp(1.0, TopExponent(c.frame));
+  const double top = std::ldexp(1.0, TopExponent(c.frame, c.kind));
   return largest == LargestMagnitude(c.frame) && std::floor(static_cast<double>(largest) + 0.5) < 2 * top;
 }
 
@@ -134,7 +140,7 @@ quarlo::DecodeResult DecodeCase(const quarlo::ChunkPayload& payload, std::option
 
 void ExpectFullBudgetValues(const RoundTripCase& c, const quarlo::DecodeResult& result) {
   const quarlo::CDecodedFrame& decoded = *result.frame;
-  const int e = TopExponent(c.frame);
+  const int e = TopExponent(c.frame, c.kind);
   for (size_t i = 0; i < c.frame.values.size(); ++i) {
     const float expected = static_cast<float>(FullBudgetValue(c.kind, c.frame.values[i], e));
     if (decoded[i] != expected) {

@@ -1,130 +1,105 @@
 // Parsing the quarlo-dwt command line.
 #include "programs/DwtCommandLine.h"
 
-#include <charconv>
+#include "programs/OptionReader.h"
 
 namespace quarlo {
 
+const char* const kDwtHelpText =
+    "Usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)\n"
+    "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n"
+    "forward turns a PNG or binary PGM image (colour as its luma, scaled to 8 bits)\n"
+    "into the encoder's run files DIR/inp.dat and DIR/param.asc, padded by\n"
+    "mirroring to the frame's size, with the budget that keeps comp.dat within\n"
+    "the size asked for. inverse turns decoded coefficients back into an 8-bit\n"
+    "gray image of the original size.\n"
+    "\n"
+    "  -o DIR        forward: the folder of the run files (default: the working\n"
+    "                folder); inverse: the image to write (required)\n"
+    "  --levels L    levels of the wavelet transform, 1..15 (default 5)\n"
+    "  --bpp R       size of comp.dat in bits per pixel of the image\n"
+    "  --bytes N     size of comp.dat in bytes, instead of --bpp\n"
+    "  --kind K      the coder kind the budget is for (default 1); kinds 6 and 7\n"
+    "                get a budget that leaves room for their small overrun\n"
+    "  --size WxH    inverse: the original image's size (required)\n"
+    "  -h, --help    print this help and exit\n"
+    "  --version     print the version and exit\n";
+
 namespace {
 
-// Ends the parse at the first bad argument.
-struct UsageError final {
-  std::string message;
-};
-
-template <class T>
-T ParseNumber(const std::string& text, const char* what) {
-  T value{};
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) throw UsageError{std::string(what) + " '" + text + "' is not a number"};
-  return value;
-}
-
-// Walks the arguments after the command word: options with a value, one positional.
-class ArgumentCursor final {
- public:
-  explicit ArgumentCursor(const std::vector<std::string>& args) : args_(args) {}
-  bool Next(std::string& arg) {
-    if (index_ >= args_.size()) return false;
-    arg = args_[index_++];
-    return true;
-  }
-  std::string Value(const std::string& option) {
-    if (index_ >= args_.size()) throw UsageError{option + " needs a value"};
-    return args_[index_++];
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  size_t index_ = 1;
-};
-
-void TakePositional(std::string& slot, const std::string& arg) {
-  if (!arg.empty() && arg[0] == '-') throw UsageError{"unknown option " + arg};
-  if (!slot.empty()) throw UsageError{"unexpected argument " + arg};
-  slot = arg;
-}
-
-DwtForwardOptions ParseForward(const std::vector<std::string>& argList) {
-  DwtForwardOptions args;
-  ArgumentCursor cursor(argList);
-  for (std::string arg; cursor.Next(arg);) {
-    if (arg == "-o") {
-      args.dir = cursor.Value(arg);
-    } else if (arg == "--levels") {
-      args.levels = ParseNumber<int>(cursor.Value(arg), "level count");
-    } else if (arg == "--bpp") {
-      args.bitsPerPixel = ParseNumber<double>(cursor.Value(arg), "rate");
-    } else if (arg == "--bytes") {
-      args.fileBytes = ParseNumber<int64_t>(cursor.Value(arg), "byte count");
-    } else if (arg == "--kind") {
-      const std::string text = cursor.Value(arg);
-      args.kind = ParseNumber<int>(text, "coder kind");
-      if (args.kind != 0 && args.kind != 1 && args.kind != 6 && args.kind != 7) {
-        throw UsageError{"coder kind '" + text + "' is not one of 0, 1, 6, 7"};
-      }
+DwtForwardOptions ParseForward(const std::vector<std::string>& args) {
+  DwtForwardOptions options;
+  OptionReader reader(args, 1, {"-o", "--levels", "--bpp", "--bytes", "--kind"});
+  for (OptionReader::Item item; reader.Next(item);) {
+    if (item.option.empty()) {
+      TakePositional(options.image, item.value);
+    } else if (item.option == "-o") {
+      options.dir = item.value;
+    } else if (item.option == "--levels") {
+      options.levels = LevelsValue(item.option, item.value);
+    } else if (item.option == "--bpp") {
+      options.bitsPerPixel = PositiveValue(item.option, item.value);
+    } else if (item.option == "--kind") {
+      options.kind = KindValue(item.value);
     } else {
-      TakePositional(args.image, arg);
+      options.fileBytes = WholeValue(item.option, item.value, 0, INT64_MAX, "a whole number");
     }
   }
-  if (args.image.empty()) throw UsageError{"forward needs an IMAGE"};
-  if (args.bitsPerPixel.has_value() == args.fileBytes.has_value()) {
-    throw UsageError{"forward needs exactly one of --bpp and --bytes"};
+  if (options.image.empty()) throw UsageProblem{"forward needs an IMAGE"};
+  if (options.bitsPerPixel.has_value() == options.fileBytes.has_value()) {
+    throw UsageProblem{"forward needs exactly one of --bpp and --bytes"};
   }
-  return args;
+  return options;
 }
 
-void ParseSize(const std::string& text, DwtInverseOptions& args) {
+void ParseSize(const std::string& option, const std::string& text, DwtInverseOptions& options) {
   const size_t x = text.find('x');
-  if (x == std::string::npos) throw UsageError{"size '" + text + "' is not WxH"};
-  args.width = ParseNumber<int>(text.substr(0, x), "width");
-  args.height = ParseNumber<int>(text.substr(x + 1), "height");
-  if (*args.width < 0 || *args.height < 0) throw UsageError{"size '" + text + "' has a negative side"};
+  if (x == std::string::npos) throw UsageProblem{option + " '" + text + "' is not WxH"};
+  try {
+    const char* rule = "a side in 1..8191";
+    options.width = static_cast<int>(WholeValue(option, text.substr(0, x), 1, 8191, rule));
+    options.height = static_cast<int>(WholeValue(option, text.substr(x + 1), 1, 8191, rule));
+  } catch (const UsageProblem&) {
+    throw UsageProblem{option + " '" + text + "' is not WxH with sides in 1..8191"};
+  }
 }
 
-DwtInverseOptions ParseInverse(const std::vector<std::string>& argList) {
-  DwtInverseOptions args;
-  ArgumentCursor cursor(argList);
-  for (std::string arg; cursor.Next(arg);) {
-    if (arg == "-o") {
-      args.out = cursor.Value(arg);
-    } else if (arg == "--levels") {
-      args.levels = ParseNumber<int>(cursor.Value(arg), "level count");
-    } else if (arg == "--size") {
-      ParseSize(cursor.Value(arg), args);
+DwtInverseOptions ParseInverse(const std::vector<std::string>& args) {
+  DwtInverseOptions options;
+  OptionReader reader(args, 1, {"-o", "--levels", "--size"});
+  for (OptionReader::Item item; reader.Next(item);) {
+    if (item.option.empty()) {
+      TakePositional(options.coefficients, item.value);
+    } else if (item.option == "-o") {
+      options.out = item.value;
+    } else if (item.option == "--levels") {
+      options.levels = LevelsValue(item.option, item.value);
     } else {
-      TakePositional(args.coefficients, arg);
+      ParseSize(item.option, item.value, options);
     }
   }
-  if (args.coefficients.empty()) throw UsageError{"inverse needs a coefficient file"};
-  if (!args.width) throw UsageError{"inverse needs --size WxH"};
-  if (args.out.empty()) throw UsageError{"inverse needs -o OUT.png or OUT.pgm"};
-  return args;
+  if (options.coefficients.empty()) throw UsageProblem{"inverse needs a coefficient file"};
+  if (options.width < 0) throw UsageProblem{"inverse needs --size WxH"};
+  if (options.out.empty()) throw UsageProblem{"inverse needs -o OUT.png or OUT.pgm"};
+  return options;
 }
 
 }  // namespace
 
 DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args) {
-  DwtCommandLine line;
-  const std::string command = args.empty() ? "" : args[0];
-  try {
-    if (command == "--help" || command == "-h") {
-      line.action = DwtCommandLine::kHelp;
-    } else if (command == "forward") {
+  return ReadCommandLine<DwtCommandLine>([&](DwtCommandLine& line) {
+    const std::string command = args.empty() ? "" : args[0];
+    AnswerInfoRequest(command);
+    if (command == "forward") {
       line.action = DwtCommandLine::kForward;
       line.forward = ParseForward(args);
     } else if (command == "inverse") {
       line.action = DwtCommandLine::kInverse;
       line.inverse = ParseInverse(args);
     } else {
-      throw UsageError{command.empty() ? "no command given" : "unknown command " + command};
+      throw UsageProblem{command.empty() ? "no command given (forward or inverse)" : "unknown command '" + command + "'"};
     }
-  } catch (const UsageError& error) {
-    line.action = DwtCommandLine::kUsageError;
-    line.error = error.message;
-  }
-  return line;
+  });
 }
 
 }  // namespace quarlo

@@ -26,13 +26,13 @@ struct DwtForwardOptions {
 struct DwtInverseOptions {
   std::string coefficients;
   std::string out;
-  std::optional<int> width;  // set by --size
-  std::optional<int> height;
+  int width = -1;  // -1 until --size is given
+  int height = -1;
   int levels = kDwtDefaultLevels;
 };
 
 struct DwtCommandLine {
-  enum Action { kForward, kInverse, kHelp, kUsageError };
+  enum Action { kForward, kInverse, kHelp, kVersion, kUsageError };
 
   Action action = kHelp;
   DwtForwardOptions forward;  // for kForward
@@ -40,13 +40,13 @@ struct DwtCommandLine {
   std::string error;          // for kUsageError: what was wrong, without the usage
 };
 
-// Arguments after the program name: the command word first (or --help, -h),
-// then its options, each with its value as the next argument, and one
-// positional argument.
+// Arguments after the program name, in the convention of OptionReader: the
+// command word first, then its options and one positional argument.
 DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kDwtUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)\n"
-    "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm";
+    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N) | "
+    "inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm";
+extern const char* const kDwtHelpText;
 
 }  // namespace quarlo

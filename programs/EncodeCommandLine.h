@@ -17,13 +17,12 @@ struct EncodeCommandLine {
   std::string error;  // for kUsageError: what was wrong, without the usage
 };
 
-// Arguments after the program name, read left to right: --help or --version
-// ends the reading at once, the first bad argument makes a usage error.
-// --kind takes its value as the next argument or after '='.
+// Arguments after the program name, in the convention of OptionReader: the
+// first bad argument makes a usage error.
 EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args);
 
 // The one-line synopsis that follows a usage error, and the --help text.
-inline constexpr const char* kEncodeUsageLine = "usage: quarlo [--kind 0|1|6|7] [--help] [--version]";
+inline constexpr const char* kEncodeUsageLine = "usage: quarlo [--kind 0|1|6|7|8] [--no-dump] [--help] [--version]";
 extern const char* const kEncodeHelpText;
 
 }  // namespace quarlo

@@ -5,6 +5,7 @@
 // (chunk, header, damaged stream, param.asc), 5 output not written, 7 out of
 // memory.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,15 +38,7 @@ int main(int argc, char** argv) {
   PrepareProcess();
   const DecodeCommandLine line =
       ParseDecodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case DecodeCommandLine::kHelp:
-      std::fputs(kDecodeHelpText, stdout);
-      return kExitSuccess;
-    case DecodeCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case DecodeCommandLine::kRun:
-      break;
-  }
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDecodeHelpText, QUARLO_VERSION)) return *answer;
   return RunAndReport(kExits, [&] {
     RunDecoder(line.options, stdout, stderr);
     return kExitSuccess;

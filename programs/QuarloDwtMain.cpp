@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ void CreateFolder(const std::string& dir) {
   try {
     std::filesystem::create_directories(dir);
   } catch (const std::filesystem::filesystem_error& e) {
-    throw QuarloError(ErrorKind::kOutputFailed, e.what());
+    // The folder and the system's reason, without the library's decoration.
+    throw QuarloError(ErrorKind::kOutputFailed, dir + ": cannot create the folder: " + e.code().message());
   }
 }
 
@@ -90,7 +92,7 @@ void CheckFinite(const std::vector<float>& values, const std::string& path, int 
 }
 
 int RunInverse(const DwtInverseOptions& args) {
-  const PyramidGeometry g = MakePyramidGeometry(*args.width, *args.height, args.levels);
+  const PyramidGeometry g = MakePyramidGeometry(args.width, args.height, args.levels);
   std::vector<float> pyramid =
       ReadPyramidFile(args.coefficients, static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight));
   CheckFinite(pyramid, args.coefficients, g.paddedWidth);
@@ -115,16 +117,8 @@ int RunInverse(const DwtInverseOptions& args) {
 int main(int argc, char** argv) {
   PrepareProcess();
   const DwtCommandLine line = ParseDwtCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case DwtCommandLine::kHelp:
-      std::printf("%s\n", kDwtUsage);
-      return kExitSuccess;
-    case DwtCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case DwtCommandLine::kForward:
-      return RunAndReport(kExits, [&] { return RunForward(line.forward); });
-    case DwtCommandLine::kInverse:
-      return RunAndReport(kExits, [&] { return RunInverse(line.inverse); });
-  }
-  return kExitUsage;
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDwtHelpText, QUARLO_VERSION)) return *answer;
+  return RunAndReport(kExits, [&] {
+    return line.action == DwtCommandLine::kForward ? RunForward(line.forward) : RunInverse(line.inverse);
+  });
 }

@@ -10,8 +10,11 @@
 #include "base/QuarloError.h"
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/CoderKind.h"
+#include "format/StreamHeaderFields.h"
 #include "framelet/CFrameletEncQL.h"
 #include "framelet/CFrameletRlcEnc.h"
+#include "kind8/CKind8Enc.h"
 #include "zerotree/CZeroTreeEnc.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
@@ -19,49 +22,33 @@ namespace quarlo {
 
 namespace {
 
-constexpr int kMaxKind = 15;
-constexpr int kKindBits = FloorLog2(9) + 1;
-static_assert(kKindBits == 4 && kMaxKind == (1 << kKindBits) - 1);
-
-// The stream header, coded as equiprobable bits straight after the encoder's
-// reset, so each bit leaves the coder unchanged and the payload starts with
-// the header itself, most significant bit of each field first:
-//
-//   +----------+----------+--------+-------+-----------+----------+--------+
-//   | width 13 | height 13| L    4 | tag 7 | mean   32 | expo   5 | kind 4 |  78 bits
-//   +----------+----------+--------+-------+-----------+----------+--------+
-//   then, for kinds other than 0 and 1:
-//   +-------------+---------------------------------------------------+
-//   | layers-1  3 | bit percentage 7, for each layer but the last     |
-//   +-------------+---------------------------------------------------+
-//
-// mean is the IEEE-754 single bit pattern; expo is FloorLog2 of the truncated
-// largest magnitude, the first bit-plane threshold 2^expo of every coder.
+// Codes the header fields of StreamHeaderFields.h; exponent is the first
+// bit-plane threshold's (kind 8 takes it from the rounded largest magnitude).
 // Mirror: the decoder reads these fields in the same order before it picks
 // the coefficient decoder.
-void CodeFrameFields(CBasicEncoder& bits, const CFrameDWT& frame, int kind) {
-  bits.EncodeBits(static_cast<uint32_t>(frame.width), 13);
-  bits.EncodeBits(static_cast<uint32_t>(frame.height), 13);
-  bits.EncodeBits(frame.GetLevelCount(), 4);
-  bits.EncodeBits(static_cast<uint32_t>(frame.headerTag), 7);
-  bits.EncodeBits(std::bit_cast<uint32_t>(frame.GetMean()), 32);
-  bits.EncodeBits(static_cast<uint32_t>(MagnitudeExponent(frame.MaxMagnitude())), 5);
+void CodeFrameFields(CBasicEncoder& bits, const CFrameDWT& frame, int kind, int exponent) {
+  bits.EncodeBits(static_cast<uint32_t>(frame.width), kSideBits);
+  bits.EncodeBits(static_cast<uint32_t>(frame.height), kSideBits);
+  bits.EncodeBits(frame.GetLevelCount(), kLevelCountBits);
+  bits.EncodeBits(static_cast<uint32_t>(frame.headerTag), kTagBits);
+  bits.EncodeBits(std::bit_cast<uint32_t>(frame.GetMean()), kMeanBits);
+  bits.EncodeBits(static_cast<uint32_t>(exponent), kExponentBits);
   bits.EncodeBits(static_cast<uint32_t>(kind), kKindBits);
 }
 
 // The layer fields; the last layer's share is whatever the others leave.
 void CodeLayerFields(CBasicEncoder& bits, const QualityLayers& layers) {
-  assert(layers.count >= 1 && layers.count <= QualityLayers::kMaxLayers);
-  bits.EncodeBits(static_cast<uint32_t>(layers.count - 1), 3);
+  assert(layers.count >= 1 && layers.count <= kMaxLayers);
+  bits.EncodeBits(static_cast<uint32_t>(layers.count - 1), kLayerCountBits);
   for (int i = 0; i + 1 < layers.count; ++i) {
-    bits.EncodeBits(static_cast<uint32_t>(static_cast<int>(layers.bitPercent[i])), 7);
+    bits.EncodeBits(static_cast<uint32_t>(static_cast<int>(layers.bitPercent[i])), kBitShareBits);
   }
 }
 
 void CodeLayered(CFrameDWT& frame, ArithEncoder& encoder, int budget, int kind, const QualityLayers& layers,
                  std::FILE* console) {
-  float bitFractions[QualityLayers::kMaxLayers] = {};
-  float coefFractions[QualityLayers::kMaxLayers] = {};
+  float bitFractions[kMaxLayers] = {};
+  float coefFractions[kMaxLayers] = {};
   PercentToFractions(layers.bitPercent, layers.count, bitFractions);
   PercentToFractions(layers.coefPercent, layers.count, coefFractions);
   if (kind == kKindFrameletRlc) {
@@ -75,7 +62,7 @@ void CodeLayered(CFrameDWT& frame, ArithEncoder& encoder, int budget, int kind, 
 }
 
 void CheckKind(int kind) {
-  if (kind < 0 || kind > kMaxKind) {
+  if (kind < 0 || kind > kMaxCoderKind) {
     throw QuarloError(ErrorKind::kCannotCode,
                       "coder kind " + std::to_string(kind) + " does not fit the 4-bit kind field (0..15)");
   }
@@ -97,7 +84,7 @@ int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind) {
   CheckKind(kind);
   // Nothing is printed or coded before the dialogue, so asking first is the
   // same to the user as asking after the frame fields.
-  const QualityLayers layers = UsesQualityLayers(kind) ? ReadQualityLayers(input, console) : QualityLayers{};
+  const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(input, console) : QualityLayers{};
   return Encode(budget, frame, kind, layers);
 }
 
@@ -105,8 +92,15 @@ int CImageEnc::Encode(int budget, CFrameDWT& frame, int kind, const QualityLayer
   CheckKind(kind);
   ArithEncoder encoder(stream);
   encoder.Reset();
-  CBasicEncoder headerBits(encoder, 4, 4);  // serves only for EncodeBits
-  CodeFrameFields(headerBits, frame, kind);
+  CBasicEncoder headerBits(encoder, kHeaderBitsModel);
+  if (kind == kKindContextSets) {
+    CKind8Enc coder(frame);
+    CodeFrameFields(headerBits, frame, kind, coder.Exponent());
+    coder.Encode(encoder, budget);
+    encoder.Flush();
+    return static_cast<int>(encoder.BitsUsed() / 8);
+  }
+  CodeFrameFields(headerBits, frame, kind, MagnitudeExponent(frame.MaxMagnitude()));
   if (kind == kKindZeroTree) {
     CodeZeroTree<CZeroTreeEnc>(frame, encoder, budget);
   } else if (kind == kKindSetPartition) {

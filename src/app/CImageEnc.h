@@ -6,22 +6,11 @@
 
 #include "app/QualityLayers.h"
 #include "bitio/IOutBitStreamer.h"
+#include "format/CoderKind.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 
 namespace quarlo {
-
-// Coefficient coders, by the value of the header's kind field. Any other kind
-// up to 15 codes the header with its quality layers and no coefficient data.
-enum CoderKind : int {
-  kKindZeroTree = 0,       // embedded zero-tree coder
-  kKindSetPartition = 1,   // set-partitioning coder, the default
-  kKindFrameletRlc = 6,    // framelet coder with run-length coded significance
-  kKindFrameletLayers = 7, // framelet coder with quality layers
-};
-
-// Kinds other than the two zero-tree coders ask for quality layers.
-constexpr bool UsesQualityLayers(int kind) { return kind != kKindZeroTree && kind != kKindSetPartition; }
 
 class CImageEnc final {
  public:
@@ -38,8 +27,8 @@ class CImageEnc final {
   // Throws QuarloError for a kind outside 0..15, a dialogue answer the layers
   // cannot take, or a frame the chosen coder cannot represent.
   int Encode(int budget, CFrameDWT& frame, int kind);
-  // The same with the quality layers already known (ignored by kinds 0 and
-  // 1), so that a caller can tell dialogue errors from coding errors.
+  // The same with the quality layers already known (ignored by kinds 0, 1
+  // and 8), so that a caller can tell dialogue errors from coding errors.
   int Encode(int budget, CFrameDWT& frame, int kind, const QualityLayers& layers);
 
  private:

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "format/StreamHeaderFields.h"
+
 namespace quarlo {
 
 struct QualityLayers {
-  static constexpr int kMaxLayers = 8;  // the header holds the count - 1 in 3 bits
+  static constexpr int kMaxLayers = quarlo::kMaxLayers;
 
   int count = 1;
   float coefPercent[kMaxLayers] = {};  // share of the coefficient order per layer

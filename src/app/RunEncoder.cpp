@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,6 +12,8 @@
 #include "app/QualityLayers.h"
 #include "base/QuarloError.h"
 #include "bitio/COutBitFile.h"
+#include "format/CoderKind.h"
+#include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 #include "runfiles/CPendingFile.h"
@@ -24,8 +28,6 @@ const char* const kParameterFile = "param.asc";
 const char* const kInputFile = "inp.dat";
 const char* const kStreamFile = "comp.dat";
 const char* const kDumpFile = "_temp.in.txt";
-constexpr float kMean = 0.0f;
-constexpr int kHeaderTag = 18;
 
 // Runs step, putting context before the message of a library error where
 // the error cannot know it.
@@ -38,18 +40,40 @@ auto WithContext(const std::string& context, Step&& step) -> decltype(step()) {
   }
 }
 
-void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile& dump,
+// Whether the kind's coder leaves the frame's values as they are, so that the
+// dump can be written from them while it codes.
+bool CoderKeepsFrame(int kind) {
+  return kind == kKindZeroTree || kind == kKindSetPartition || kind == kKindContextSets;
+}
+
+// dump is null when the text dump is not wanted. Beside a coder that keeps
+// the frame it is written on a thread of its own, off the coder's path.
+void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile* dump,
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
   COutBitFile bits(stream.Path(), options.payloadLimit);
-  CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
+  CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kEncoderHeaderMean, kEncoderHeaderTag);
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
-  frame.DumpText(dump.Path(), false, false);
+  // Declared after the frame: an early exit waits for the dump before the
+  // frame goes.
+  std::future<void> dumping;
+  if (dump && CoderKeepsFrame(kind)) {
+    dumping = std::async(std::launch::async, [&frame, path = dump->Path()] { frame.DumpText(path, false, false); });
+  } else if (dump) {
+    frame.DumpText(dump->Path(), false, false);
+  }
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
-  const QualityLayers layers = UsesQualityLayers(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
-  WithContext("coder kind " + std::to_string(kind) + ": ", [&] { encoder.Encode(p.budget, frame, kind, layers); });
+  try {
+    const QualityLayers layers = HasLayerFields(kind) ? ReadQualityLayers(in, out) : QualityLayers{};
+    WithContext("coder kind " + std::to_string(kind) + ": ", [&] { encoder.Encode(p.budget, frame, kind, layers); });
+  } catch (...) {
+    // A failed dump is reported first, as when it is written before coding.
+    if (dumping.valid()) dumping.get();
+    throw;
+  }
+  if (dumping.valid()) dumping.get();
   bits.Finish();
   // A console that cannot take the run's lines (a closed pipe) fails the run.
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
@@ -60,10 +84,10 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   // first: when its move fails, the earlier pair is left as it was. Signals
   // wait until both are in place.
   stream.CheckReplaceable();
-  dump.CheckReplaceable();
+  if (dump) dump->CheckReplaceable();
   const CHeldSignals held;
   stream.Commit();
-  dump.Commit();
+  if (dump) dump->Commit();
   if (bits.Truncated()) {
     std::fflush(out);
     std::fprintf(err, "quarlo: warning: %s: the stream reached the limit of %u payload bytes and was cut there\n",
@@ -76,14 +100,16 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
 void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std::FILE* in, std::FILE* out,
                           std::FILE* err) {
   CPendingFile stream(kStreamFile);
-  CPendingFile dump(kDumpFile);
-  for (const CPendingFile* output : {&stream, &dump}) {
-    for (const char* input : {kParameterFile, kInputFile}) output->CheckNotInput(input, ErrorKind::kOutputFailed);
+  std::optional<CPendingFile> dump;
+  if (options.dump) dump.emplace(kDumpFile);
+  for (const char* input : {kParameterFile, kInputFile}) {
+    stream.CheckNotInput(input, ErrorKind::kOutputFailed);
+    if (dump) dump->CheckNotInput(input, ErrorKind::kOutputFailed);
   }
   try {
-    EncodeFiles(p, options, stream, dump, in, out, err);
+    EncodeFiles(p, options, stream, dump ? &*dump : nullptr, in, out, err);
   } catch (const QuarloError& e) {
-    throw QuarloError(e.Kind(), stream.NameTarget(dump.NameTarget(e.what())));
+    throw QuarloError(e.Kind(), stream.NameTarget(dump ? dump->NameTarget(e.what()) : e.what()));
   }
 }
 

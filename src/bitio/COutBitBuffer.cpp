@@ -14,6 +14,14 @@ bool COutBitBuffer::WriteWord(uint32_t word) {
   return true;
 }
 
+size_t COutBitBuffer::WriteBytes(const uint8_t* bytes, size_t n) {
+  const size_t room = buffer.size() < limit ? limit - buffer.size() : 0;
+  const size_t taken = n < room ? n : room;
+  buffer.insert(buffer.end(), bytes, bytes + taken);
+  if (taken < n) truncated = true;
+  return taken;
+}
+
 const std::vector<uint8_t>& COutBitBuffer::FinishPayload() {
   if (finished) return buffer;
   finished = true;

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "bitio/COutBitStream.h"
+#include "format/ChunkLayout.h"
 
 namespace quarlo {
 
 class COutBitBuffer : public COutBitStream {
  public:
-  static constexpr uint32_t kChunkLimit = 0x08000000;  // 128 MiB of payload
+  static constexpr uint32_t kChunkLimit = kChunkPayloadLimit;
 
   // payloadLimit is kChunkLimit for the file format; a smaller one lets a
   // test reach the cut without megabytes of input.
@@ -23,9 +24,12 @@ class COutBitBuffer : public COutBitStream {
   const std::vector<uint8_t>& Payload() const { return buffer; }
   // True once a word was refused because the payload reached the limit.
   bool Truncated() const { return truncated; }
+  // The payload is read only after FinishPayload.
+  bool TakesBatches() const override { return true; }
 
  protected:
   bool WriteWord(uint32_t word) override;
+  size_t WriteBytes(const uint8_t* bytes, size_t n) override;
 
  private:
   std::vector<uint8_t> buffer;  // grows as needed; never holds the limit up front

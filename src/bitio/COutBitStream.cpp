@@ -39,6 +39,27 @@ int COutBitStream::PutBits(uint32_t value, int n) {
   return n;
 }
 
+void COutBitStream::PutBytes(const uint8_t* bytes, size_t n) {
+  if (wordBits != 8 || mask != FirstMask()) {
+    IOutBitStreamer::PutBytes(bytes, n);
+    return;
+  }
+  const size_t taken = WriteBytes(bytes, n);
+  bitCount += static_cast<uint32_t>(8 * n);  // counted even when refused, as by PutBit
+  if (taken < n) {
+    // As after a refused PutBit: the word waits with mask 0, later bits drop.
+    accumulator = bytes[taken];
+    mask = 0;
+  }
+}
+
+size_t COutBitStream::WriteBytes(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    if (!WriteWord(bytes[i])) return i;
+  }
+  return n;
+}
+
 int COutBitStream::FlushWord(bool force) {
   if (mask == FirstMask() || (!force && mask != 0)) return 0;
   if (!WriteWord(accumulator)) return -1;

@@ -2,6 +2,7 @@
 // completed word to WriteWord. Mirror: CInBitStream (decoder library).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bitio/IOutBitStreamer.h"
@@ -16,6 +17,9 @@ class COutBitStream : public IOutBitStreamer {
   int PutBit(int bit) override;
   int PutBits(uint32_t value, int n) override;
   uint32_t GetBitCount() const override { return bitCount; }
+  // Whole bytes go to WriteBytes in one call while the stream sits on a byte
+  // boundary of 8-bit words; otherwise bit by bit.
+  void PutBytes(const uint8_t* bytes, size_t n) override;
 
   // Writes out the pending word: a partial one only when force is set, else
   // only a full word that WriteWord refused earlier. Returns 0 when nothing was
@@ -25,6 +29,8 @@ class COutBitStream : public IOutBitStreamer {
  protected:
   // Takes one completed word; false means the word was refused (sink full).
   virtual bool WriteWord(uint32_t word) = 0;
+  // Takes whole 8-bit words until one is refused; returns how many were taken.
+  virtual size_t WriteBytes(const uint8_t* bytes, size_t n);
 
  private:
   uint32_t FirstMask() const { return 1u << (wordBits - 1); }

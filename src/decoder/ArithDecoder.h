@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "decoder/CInBitStream.h"
-#include "entropy/ArithInterval.h"
+#include "model/ArithInterval.h"
 
 namespace quarlo {
 

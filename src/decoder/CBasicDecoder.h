@@ -5,13 +5,16 @@
 #include <cstdint>
 
 #include "decoder/ArithDecoder.h"
-#include "entropy/CBasicEncoder.h"
+#include "format/ModelParameters.h"
+#include "model/CBasicCoder.h"
 
 namespace quarlo {
 
 class CBasicDecoder final : public CBasicCoder {
  public:
   CBasicDecoder(ArithDecoder& decoderIn, int n, int limit) : CBasicCoder(n, limit), decoder(decoderIn) {}
+  CBasicDecoder(ArithDecoder& decoderIn, const ModelParameters& p)
+      : CBasicDecoder(decoderIn, p.alphabetSize, p.rescaleLimit) {}
 
   // Mirror: CBasicEncoder::Encode. Decodes with the counts as they stand, then
   // adapts. An ambiguous decision (see ArithDecoder::IsAmbiguous) is noted on

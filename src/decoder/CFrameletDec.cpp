@@ -3,8 +3,11 @@
 
 #include <cassert>
 
+#include "format/FrameletLayersFormat.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/QuadScan.h"
-#include "framelet/CFrameletZT.h"
+#include "geometry/FrameletOffspring.h"
+#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
@@ -24,15 +27,6 @@ CFrameletDec::CFrameletDec(int widthIn, int heightIn, int levelsIn)
       lis(static_cast<uint32_t>(Coefficients(widthIn, heightIn))),
       sig(new DecodedSig[Coefficients(widthIn, heightIn)]) {}
 
-uint32_t CFrameletDec::IndexOf(const Point& p) const {
-  const int w = width >> (p.level + 1);
-  const int h = height >> (p.level + 1);
-  assert(0 <= p.x && p.x < w && 0 <= p.y && p.y < h);
-  const int col = (p.band & 1) != 0 ? w + p.x : p.x;
-  const int row = p.band >= 2 ? h + p.y : p.y;
-  return static_cast<uint32_t>(row) * static_cast<uint32_t>(width) + static_cast<uint32_t>(col);
-}
-
 // The first sorting pass visits every top-level coefficient, one symbol
 // each, before any set: a hostile header's frame gets only as many entries
 // as its data can reach, and sets only once every coefficient is listed.
@@ -41,7 +35,7 @@ void CFrameletDec::InitLists() {
   const auto scanTop = [&](auto&& visit) { return QuadScan(0, 0, (width >> levels) - 1, (height >> levels) - 1, visit); };
   const uint64_t room = limit->ReachableSymbols() + 2;
   setsListed = false;
-  for (const int band : {0, 1, 3, 2}) {
+  for (const int band : kFrameletStartBands) {
     const bool full = scanTop([&](int col, int row) {
       lip.Append({col, row, top, band});
       return lip.Count() == room;
@@ -49,9 +43,10 @@ void CFrameletDec::InitLists() {
     if (full) return;
   }
   setsListed = true;
-  for (const int band : {1, 3, 2}) {
+  for (const int band : kFrameletStartBands) {
+    if (band == 0) continue;
     scanTop([&](int col, int row) {
-      lis.Append({col, row, top, band, Set::kTypeA});
+      lis.Append({col, row, top, band, kSetTypeA});
       return false;
     });
   }
@@ -60,8 +55,8 @@ void CFrameletDec::InitLists() {
 bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int exponent) {
   limit = &limitIn;
   InitLists();
-  CBasicDecoder refinement(decoder, 2, 256), significance(decoder, 3, 256), typeA(decoder, 2, 256),
-      typeB(decoder, 2, 256);
+  CBasicDecoder refinement(decoder, kSetRefinementModel), significance(decoder, kSignificanceModel),
+      typeA(decoder, kSetTypeAModel), typeB(decoder, kSetTypeBModel);
   const Models m{significance, typeA, typeB};
   for (int tLog2 = exponent;; --tLog2) {
     const int T = 1 << tLog2;
@@ -75,7 +70,7 @@ bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int
 bool CFrameletDec::DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p) {
   const int symbol = significance.Decode();
   if (symbol == 0) return false;
-  sig[sigCount++] = DecodedSig::Significant(IndexOf(p), tLog2, symbol == 2);
+  sig[sigCount++] = DecodedSig::Significant(LayoutIndex(width, height, p.Pos()), tLog2, symbol == 2);
   return true;
 }
 
@@ -89,14 +84,14 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
   assert(setsListed);  // the data reached past the coefficients listed
   return lis.Walk([&](Set& s) {
     if (limit->Stop()) return true;
-    if (s.type == Set::kTypeA) {
+    if (s.type == kSetTypeA) {
       if (m.typeA.Decode() == 0) return false;
       if (SplitSet(tLog2, s, m.significance)) return true;
     } else {
       if (m.typeB.Decode() == 0) return false;
-      const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
+      const FrameletOffspring o = FrameletOffspringOf(s.AsPoint().Pos());
       for (int k = 0; k < o.count; ++k) {
-        lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, Set::kTypeA});
+        lis.Append({o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band, kSetTypeA});
       }
     }
     lis.Remove(s);
@@ -105,13 +100,13 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
 }
 
 bool CFrameletDec::SplitSet(int tLog2, const Set& s, CBasicDecoder& significance) {
-  const FrameletOffspring o = CFrameletZT::Offspring(s.AsPoint().Pos());
+  const FrameletOffspring o = FrameletOffspringOf(s.AsPoint().Pos());
   for (int k = 0; k < o.count; ++k) {
     if (limit->Stop()) return true;
     const Point child{o.pos[k].x, o.pos[k].y, o.pos[k].level, o.pos[k].band};
     if (!DecodeSignificance(tLog2, significance, child)) lip.Append(child);
   }
-  if (s.level >= 2) lis.Append({s.x, s.y, s.level, s.band, Set::kTypeB});
+  if (s.level >= 2) lis.Append({s.x, s.y, s.level, s.band, kSetTypeB});
   return false;
 }
 

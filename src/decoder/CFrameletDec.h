@@ -12,8 +12,9 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/DecodedSig.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/FrameletOrderEntry.h"
-#include "zerotree/CZtList.h"
+#include "geometry/CZtList.h"
 
 namespace quarlo {
 
@@ -23,7 +24,7 @@ class CFrameletDec final {
 
   // Decodes bit planes from 2^exponent down to 1 until they end or limit
   // stops them. Returns true when every bit plane was decoded.
-  bool DecodeLayer(ArithDecoder& decoderIn, CDecodeLimit& limitIn, int exponent);
+  [[nodiscard]] bool DecodeLayer(ArithDecoder& decoderIn, CDecodeLimit& limitIn, int exponent);
 
   void Reconstruct(CDecodedFrame& out) const;
   int PlanesCompleted() const { return planesCompleted; }
@@ -38,9 +39,7 @@ class CFrameletDec final {
     }
   };
   struct Set {
-    static constexpr int32_t kTypeA = 0;
-    static constexpr int32_t kTypeB = 1;
-    int32_t x, y, level, band, type;
+    int32_t x, y, level, band, type;  // type kSetTypeA or kSetTypeB
     Point AsPoint() const { return {x, y, level, band}; }
   };
 
@@ -56,14 +55,12 @@ class CFrameletDec final {
   };
 
   void InitLists();
-  bool SortingPass(int tLog2, const Models& m);
-  bool RefinementPass(int T, CBasicDecoder& model);
+  [[nodiscard]] bool SortingPass(int tLog2, const Models& m);
+  [[nodiscard]] bool RefinementPass(int T, CBasicDecoder& model);
   // Type-A split: the offspring's decisions, then the type-B set.
-  bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
+  [[nodiscard]] bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
   // Mirror of CodeSignificance with the sign: true when p became significant.
-  bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
-  // Index of a band position in the frame's layout.
-  uint32_t IndexOf(const Point& p) const;
+  [[nodiscard]] bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
 
   int width;
   int height;

@@ -6,6 +6,8 @@
 
 #include "decoder/CBasicDecoder.h"
 #include "decoder/CFrameletDec.h"
+#include "format/FrameletLayersFormat.h"
+#include "format/ModelParameters.h"
 
 namespace quarlo {
 
@@ -38,10 +40,10 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
     return;
   }
   const uint32_t start = decoder.BitsUsed();
-  CBasicDecoder fieldBits(decoder, 2, 256);
+  CBasicDecoder fieldBits(decoder, kPlainBitsModel);
   // The exponent of layer 0's largest value: not needed to decode, but it
   // cannot pass the frame's.
-  const int layerExponent = static_cast<int>(fieldBits.DecodeBits(5));
+  const int layerExponent = static_cast<int>(fieldBits.DecodeBits(kLayerExponentBits));
   if (!limit.SymbolTrusted()) return;
   if (layerExponent > header.exponent &&
       limit.Contradiction("layer 0 starts at 2^" + std::to_string(layerExponent) +

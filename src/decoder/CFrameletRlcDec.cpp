@@ -7,18 +7,13 @@
 #include <limits>
 #include <new>
 
-#include "frame/CFrameDWT.h"
-#include "frame/QuadScan.h"
-#include "framelet/CFrameletRlcEnc.h"
+#include "format/FrameletRlcFormat.h"
+#include "geometry/BlockSlots.h"
+#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
 namespace {
-
-// Block states of one bit plane, as the encoder keeps them.
-constexpr uint8_t kQuiet = 0;         // flag 0 decoded in this pass
-constexpr uint8_t kSignificant = 1;   // flag 1 decoded in this or an earlier pass of the layer
-constexpr uint8_t kUnflagged = 0xFE;  // flag not yet decoded in this pass
 
 // An earlier layer's share: its bit fraction of 8 x budget, the product in
 // single precision, floored. From the whole percentage of the header it is a
@@ -26,10 +21,6 @@ constexpr uint8_t kUnflagged = 0xFE;  // flag not yet decoded in this pass
 uint64_t WholePercentShare(int percent, uint64_t budgetBits) {
   const float product = static_cast<float>(percent) / 100.0f * static_cast<float>(budgetBits);
   return static_cast<uint64_t>(std::max(0.0, std::floor(static_cast<double>(product))));
-}
-
-uint32_t CoderLimit(uint64_t limit) {
-  return static_cast<uint32_t>(std::min<uint64_t>(limit, std::numeric_limits<uint32_t>::max()));
 }
 
 }  // namespace
@@ -41,36 +32,17 @@ CFrameletRlcDec::CFrameletRlcDec(const StreamHeader& headerIn) : header(headerIn
   if (!marked || !below) throw std::bad_alloc();
 }
 
-uint32_t CFrameletRlcDec::IndexOf(int x, int y, int level, int band) const {
-  const int w = header.width >> (level + 1);
-  const int h = header.height >> (level + 1);
-  const int col = (band & 1) != 0 ? w + x : x;
-  const int row = band >= 2 ? h + y : y;
-  return static_cast<uint32_t>(row) * static_cast<uint32_t>(header.width) + static_cast<uint32_t>(col);
-}
-
+// The encoder's scan (see BlockSlots::Scan).
 void CFrameletRlcDec::BuildScanList() {
-  // Band 0 of the coarsest level, then each detail band over the levels from
-  // coarsest to finest, each band in quad-scan order.
-  const CFrameDWT geometry(header.width, header.height, static_cast<unsigned>(header.levels), 0.0f, 0);
   uint32_t maxSlot = 0;
   const size_t n = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
   // Reserved whole, so that neither list is ever held twice while growing.
   scanList.reserve(n);
   sigList.reserve(n);
-  for (int band = 0; band < 4; ++band) {
-    for (int level = header.levels - 1; level >= 0; --level) {
-      if (band == 0 && level != header.levels - 1) continue;
-      QuadScan(0, 0, (header.width >> (level + 1)) - 1, (header.height >> (level + 1)) - 1, [&](int x, int y) {
-        const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
-                              static_cast<int16_t>(band)};
-        const uint32_t slot = CFrameletRlcEnc::BlockSlot(geometry, pos);
-        maxSlot = std::max(maxSlot, slot);
-        scanList.push_back({pos, IndexOf(x, y, level, band), slot});
-        return false;
-      });
-    }
-  }
+  BlockSlots(header.width, header.height, header.levels).Scan([&](const FrameletPos& pos, uint32_t slot) {
+    maxSlot = std::max(maxSlot, slot);
+    scanList.push_back({pos, LayoutIndex(header.width, header.height, pos), slot});
+  });
   blockStates.resize(size_t{maxSlot} + 1);
 }
 
@@ -83,8 +55,8 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   decoder = &decoderIn;
   limit = &limitIn;
   const uint32_t startBits = decoderIn.BitsUsed();
-  CAcPlusRlcDec flags(decoderIn, 2, 8, 8, true), coefs(decoderIn, 3, 0, 0, false);
-  CBasicDecoder refine(decoderIn, 2, 256), sign(decoderIn, 2, 256);
+  CAcPlusRlcDec flags(decoderIn, kBlockFlagCoder), coefs(decoderIn, kDecisionCoder);
+  CBasicDecoder refine(decoderIn, kRlcRefinementModel), sign(decoderIn, kRlcSignModel);
   flagCoder = &flags;
   coefCoder = &coefs;
   refineModel = &refine;
@@ -93,7 +65,7 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   uint64_t base = startBits;
   for (int layer = 0; layer < header.layerCount; ++layer) {
     const bool last = layer == header.layerCount - 1;
-    const int tLog2 = static_cast<int>(refine.DecodeBits(4));
+    const int tLog2 = static_cast<int>(refine.DecodeBits(kRlcLayerExponentBits));
     if (!limit->SymbolTrusted()) return "";
     // A layer starts from its largest value, never above the frame's largest
     // magnitude.
@@ -132,7 +104,7 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
 
 CFrameletRlcDec::LayerEnd CFrameletRlcDec::DecodeLayer(int layer, int startLog2) {
   sigList.clear();
-  std::fill(blockStates.begin(), blockStates.end(), kUnflagged);
+  std::fill(blockStates.begin(), blockStates.end(), kBlockUnflagged);
   refused = false;
   size_t count = 0;
   for (int tLog2 = startLog2;; --tLog2) {
@@ -159,12 +131,12 @@ bool CFrameletRlcDec::Ends(RlcStatus status) {
 
 bool CFrameletRlcDec::BlockPass(int tLog2) {
   for (uint8_t& state : blockStates) {
-    if (state != kSignificant) state = kUnflagged;
+    if (state != kBlockSignificant) state = kBlockUnflagged;
   }
   prevFlag = true;
   for (const ScanEntry& e : scanList) {
     uint8_t& state = blockStates[e.slot];
-    if (state == kUnflagged && DecodeBlockFlag(state)) return true;
+    if (state == kBlockUnflagged && DecodeBlockFlag(state)) return true;
   }
   if (Ends(flagCoder->Flush())) return true;
   return DecodeCoefficients(tLog2);
@@ -175,14 +147,14 @@ bool CFrameletRlcDec::DecodeBlockFlag(uint8_t& state) {
   int changed = 0;
   if (Ends(flagCoder->Decode(changed))) return true;
   if (changed != 0) prevFlag = !prevFlag;
-  state = prevFlag ? kSignificant : kQuiet;
+  state = prevFlag ? kBlockSignificant : kBlockQuiet;
   return false;
 }
 
 bool CFrameletRlcDec::DecodeCoefficients(int tLog2) {
   const uint32_t T = uint32_t{1} << tLog2;
   for (const ScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kQuiet) continue;
+    if (blockStates[e.slot] == kBlockQuiet) continue;
     if (limit->Stop(coefCoder->EncoderBitsUsed())) return true;
     // Decisions stop before the last bit plane; marked ones are coded already.
     if (tLog2 == 0 || marked[e.index] != 0) continue;
@@ -225,7 +197,8 @@ int CFrameletRlcDec::SignificantNeighbours(const ScanEntry& e) const {
       const int x = e.pos.x + dx;
       const int y = e.pos.y + dy;
       if ((dx == 0 && dy == 0) || x < 0 || x >= w || y < 0 || y >= h) continue;
-      k += marked[IndexOf(x, y, e.pos.level, e.pos.band)];
+      k += marked[LayoutIndex(header.width, header.height,
+                              {static_cast<int16_t>(x), static_cast<int16_t>(y), e.pos.level, e.pos.band})];
     }
   }
   return k;

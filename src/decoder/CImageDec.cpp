@@ -11,8 +11,11 @@
 #include "decoder/CInBitStream.h"
 #include "decoder/CFrameletDecQL.h"
 #include "decoder/CFrameletRlcDec.h"
+#include "decoder/CKind8Dec.h"
 #include "decoder/CZeroTreeDec.h"
 #include "decoder/CZtSPIHTDec.h"
+#include "format/CoderKind.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
@@ -22,7 +25,7 @@ namespace {
 // the encoder coded at probability one half, so that its state is the
 // encoder's when the coefficient data start.
 void SkipHeader(ArithDecoder& decoder, int bitCount) {
-  CBasicDecoder headerBits(decoder, 4, 4);
+  CBasicDecoder headerBits(decoder, kHeaderBitsModel);
   for (int left = bitCount; left > 0; left -= 32) headerBits.DecodeBits(std::min(left, 32));
 }
 
@@ -82,21 +85,29 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
   SkipHeader(decoder, header.BitCount());
   // The end of the coded data is known only where the chunk holds its flush.
   const std::span<const uint8_t> whole =
-      payload.cutAtLimit ? std::span<const uint8_t>() : std::span<const uint8_t>(payload.bytes);
+      payload.prefix ? std::span<const uint8_t>() : std::span<const uint8_t>(payload.bytes);
   CDecodeLimit limit(decoder, bits, whole, name, testLimit);
   switch (header.kind) {
-    case 0:
+    case kKindZeroTree:
       DecodeZeroTree<CZeroTreeDec>(header, decoder, limit, options.budget, IntervalRule::kUnroundedSignificance,
                                    result);
       break;
-    case 1:
+    case kKindSetPartition:
       DecodeZeroTree<CZtSPIHTDec>(header, decoder, limit, options.budget, IntervalRule::kRounded, result);
       break;
-    case 7:
+    case kKindFrameletLayers:
       DecodeQualityLayers(header, decoder, limit, options.budget, result);
       break;
+    case 8: {
+      CKind8Dec coder(header);
+      limit.BeginRun(ZeroTreeLimit(options.budget, decoder.BitsUsed()), 0, true);
+      coder.Decode(decoder, limit);
+      coder.Reconstruct(*result.frame, options.reconstruction);
+      result.planesCompleted = coder.PlanesCompleted();
+      break;
+    }
     default: {
-      assert(header.kind == 6);
+      assert(header.kind == kKindFrameletRlc);
       CFrameletRlcDec coder(header);
       result.note = coder.Decode(decoder, limit, options.budget, *result.frame);
       result.planesCompleted = coder.PlanesCompleted();

@@ -12,6 +12,7 @@
 #include "decoder/CDecodeLimit.h"
 #include "decoder/CDecodedFrame.h"
 #include "decoder/ChunkReader.h"
+#include "decoder/Kind8Reconstruction.h"
 #include "decoder/StreamHeader.h"
 
 namespace quarlo {
@@ -22,6 +23,8 @@ struct DecodeOptions {
   std::optional<int64_t> budget;
   // Decode only the first bytes of the payload, as if it had been cut there.
   std::optional<uint64_t> bytes;
+  // Where kind 8 puts a coefficient inside the interval its decisions leave.
+  Kind8Reconstruction reconstruction = kDefaultKind8Reconstruction;
 };
 
 struct DecodeResult {

@@ -6,6 +6,7 @@
 
 #include "base/FloorLog2.h"
 #include "frame/QuadScan.h"
+#include "format/ZeroTreeFormat.h"
 
 namespace quarlo {
 
@@ -45,8 +46,9 @@ void CZeroTreeDec::Reconstruct(CDecodedFrame& out, IntervalRule rule) const {
 void CZeroTreeDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   decoder = &decoderIn;
   limit = &limitIn;
-  CBasicDecoder R(decoderIn, 2, 256);
-  CBasicDecoder d0(decoderIn, 4, 256), d1(decoderIn, 4, 256), d2(decoderIn, 4, 256), d3(decoderIn, 4, 256);
+  CBasicDecoder R(decoderIn, kZeroTreeRefinementModel);
+  CBasicDecoder d0(decoderIn, kDominantModel), d1(decoderIn, kDominantModel), d2(decoderIn, kDominantModel),
+      d3(decoderIn, kDominantModel);
   DominantModels models{{&d0, &d1, &d2, &d3}};
   for (int tLog2 = FloorLog2(static_cast<uint32_t>(threshold));; --tLog2) {
     const int T = 1 << tLog2;

@@ -5,6 +5,7 @@
 
 #include "base/FloorLog2.h"
 #include "frame/QuadScan.h"
+#include "format/SetPartitionFormat.h"
 
 namespace quarlo {
 
@@ -24,7 +25,8 @@ CZtSPIHTDec::CZtSPIHTDec(int width, int height, int levels, int exponent)
 void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   decoder = &decoderIn;
   limit = &limitIn;
-  CBasicDecoder R(decoderIn, 2, 256), S(decoderIn, 3, 256), A(decoderIn, 2, 256), B(decoderIn, 2, 256);
+  CBasicDecoder R(decoderIn, kSetRefinementModel), S(decoderIn, kSignificanceModel), A(decoderIn, kSetTypeAModel),
+      B(decoderIn, kSetTypeBModel);
   const Models m{S, A, B};
   ListCoarsest();
   for (int tLog2 = FloorLog2(static_cast<uint32_t>(threshold));; --tLog2) {
@@ -51,7 +53,7 @@ void CZtSPIHTDec::ListCoarsest() {
   });
   if (!setsListed) return;
   QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
-    lis.Append({col, row, 0, ZtSetEntry::kTypeA});
+    lis.Append({col, row, 0, kSetTypeA});
     return false;
   });
 }
@@ -74,7 +76,7 @@ bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
   assert(setsListed);  // the data reached past the coefficients listed
   return lis.Walk([&](ZtSetEntry& e) {
     if (Stop()) return true;
-    if (e.type == ZtSetEntry::kTypeA) {
+    if (e.type == kSetTypeA) {
       if (m.A.Decode() == 0) return false;
       if (SplitTypeA(tLog2, m, e)) return true;
       lis.Remove(e);
@@ -84,7 +86,7 @@ bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
     const ZtOffspring o = Offspring(e.level, e.col, e.row);
     for (int k = 0; k < ZtOffspring::kMax; ++k) {
       if (o.cells[k] == nullptr || Cleared(e.level, o.Col(k), o.Row(k))) continue;
-      lis.Append({o.Col(k), o.Row(k), e.level + 1, ZtSetEntry::kTypeA});
+      lis.Append({o.Col(k), o.Row(k), e.level + 1, kSetTypeA});
     }
     lis.Remove(e);
     return false;
@@ -100,7 +102,7 @@ bool CZtSPIHTDec::SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e) {
     if (s == Significance::kStop) return true;
     if (s == Significance::kInsignificant) lip.Append({o.Col(k), o.Row(k), e.level + 1});
   }
-  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
+  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, kSetTypeB});
   return false;
 }
 

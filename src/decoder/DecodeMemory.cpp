@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
-#include "bitio/COutBitBuffer.h"
-#include "decoder/DecodedSig.h"
 #include "decoder/CFrameletDec.h"
 #include "decoder/CFrameletRlcDec.h"
-#include "zerotree/CZtPyramid.h"
-#include "zerotree/ZtListEntry.h"
+#include "decoder/DecodedSig.h"
+#include "format/CKind8Estimator.h"
+#include "format/ChunkLayout.h"
+#include "format/CoderKind.h"
+#include "geometry/CZtPyramid.h"
+#include "geometry/Kind8Entries.h"
+#include "geometry/ZtListEntry.h"
 
 namespace quarlo {
 
@@ -32,16 +35,25 @@ uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
   const uint64_t listed = Reached(n, symbols) + Reached(n, kAppendsPerSymbol * symbols);
   uint64_t coder = 0;
   switch (h.kind) {
-    case 0:
+    case kKindZeroTree:
       coder = n * sizeof(ZtCell) + Reached(n, symbols) * sizeof(DecodedSig);
       break;
-    case 1:
+    case kKindSetPartition:
       coder = n * sizeof(ZtCell) + Reached(n, symbols) * sizeof(DecodedSig) +
               std::min(3 * n / 2, listed) * (sizeof(ZtPoint) + sizeof(ZtSetEntry));
       break;
-    case 6:
+    case kKindFrameletRlc:
       coder = n * CFrameletRlcDec::kBytesPerCoefficient;
       break;
+    case kKindContextSets: {
+      // A state byte per coefficient, the coarsest band listed whole at the
+      // start, the lists' growth and the found coefficients as reached.
+      const uint64_t coarsest = n >> (2 * h.levels);
+      const uint64_t entryBytes = sizeof(Kind8Point) + sizeof(Kind8Set);
+      coder = n + sizeof(CKind8Estimator) + coarsest * entryBytes + Reached(n, symbols) * sizeof(Kind8Sig) +
+              std::min(n, listed) * entryBytes;
+      break;
+    }
     default:
       coder = Reached(n, symbols) * sizeof(DecodedSig) + std::min(n, listed) * CFrameletDec::kListEntryBytes;
   }
@@ -54,9 +66,9 @@ uint64_t LargestLegalDecodeMemory() {
   h.height = 8188;
   h.levels = 1;
   uint64_t largest = 0;
-  for (const int kind : {0, 1, 6, 7}) {
+  for (const int kind : kCodingKinds) {
     h.kind = kind;
-    largest = std::max(largest, DecodeMemoryBound(h, COutBitBuffer::kChunkLimit));
+    largest = std::max(largest, DecodeMemoryBound(h, kChunkPayloadLimit));
   }
   return largest;
 }

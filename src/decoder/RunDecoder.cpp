@@ -9,6 +9,7 @@
 
 #include "base/PrintableText.h"
 #include "base/QuarloError.h"
+#include "format/CoderKind.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
 #include "decoder/DecodeMemory.h"
@@ -25,9 +26,19 @@ std::string Folder(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The largest payload a run with this budget writes: the coder stops once
+// floor(BitsUsed / 8) reaches its start byte plus the budget, its last symbol
+// and the flush add at most 4 bytes, the chunk 2 zero bytes. Proven for the
+// zero-tree kinds only; the framelet coders' layer limits are not mirrored here.
+std::optional<uint64_t> LongestPayload(const StreamHeader& h, int64_t budget) {
+  if (h.kind != kKindZeroTree && h.kind != kKindSetPartition && h.kind != kKindContextSets) return std::nullopt;
+  return static_cast<uint64_t>((h.BitCount() + 2) / 8 + budget + 6);
+}
+
 // The budget of a param.asc beside the input, when there is one. It must
-// describe the stream's frame, or it belongs to another run.
-std::optional<int64_t> BudgetBeside(const std::string& input, const StreamHeader& h) {
+// describe the stream's frame and allow the stream's length, or it belongs to
+// another run.
+std::optional<int64_t> BudgetBeside(const std::string& input, const ChunkPayload& payload, const StreamHeader& h) {
   const std::string file = Folder(input) + "param.asc";
   struct stat info {};
   if (stat(file.c_str(), &info) != 0) return std::nullopt;
@@ -39,7 +50,35 @@ std::optional<int64_t> BudgetBeside(const std::string& input, const StreamHeader
                           std::to_string(h.width) + " x " + std::to_string(h.height) +
                           " L=" + std::to_string(h.levels) + "; give the budget with --budget");
   }
+  const std::optional<uint64_t> longest = LongestPayload(h, p.budget);
+  if (longest && payload.declaredLength > *longest) {
+    throw QuarloError(ErrorKind::kBadParameters,
+                      file + ": budget " + std::to_string(p.budget) + " allows a payload of at most " +
+                          std::to_string(*longest) + " bytes, but " + input + " holds " +
+                          std::to_string(payload.declaredLength) + "; give the budget with --budget");
+  }
   return p.budget;
+}
+
+// One note when the input is not all there or --bytes asks for more than it
+// holds; empty otherwise.
+std::string InputNote(const DecodeRunOptions& options, const ChunkPayload& payload) {
+  const uint64_t held = payload.bytes.size();
+  if (held < payload.declaredLength) {
+    return "cut at " + std::to_string(held + 4) + " of " + std::to_string(payload.declaredLength + 4) +
+           " bytes: decoding the prefix";
+  }
+  if (options.bytes && *options.bytes > held) {
+    return "--bytes " + std::to_string(*options.bytes) + " is beyond the payload's " + std::to_string(held) +
+           " bytes: decoding all of them";
+  }
+  return "";
+}
+
+// Notes of a successful run share its one line on standard error.
+void AddNote(std::string& notes, const std::string& note) {
+  if (note.empty()) return;
+  notes += (notes.empty() ? "" : "; ") + note;
 }
 
 void WriteFrame(const CDecodedFrame& frame, const std::string& target, const std::string& input) {
@@ -80,15 +119,28 @@ void CheckMemory(const StreamHeader& h, uint64_t payloadBytes, const DecodeRunOp
 
 void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err) {
   const ChunkPayload payload = ReadChunkFile(options.input);
-  const StreamHeader header = ParseStreamHeader(payload.bytes, options.input);
+  std::string notes = InputNote(options, payload);
+  // Errors in a cut file say so: its end is where the data stop.
+  const std::string name = payload.bytes.size() < payload.declaredLength
+                               ? options.input + " (" + notes.substr(0, notes.find(':')) + ")"
+                               : options.input;
+  const StreamHeader header = ParseStreamHeader(payload.bytes, name);
+  // A stream from another writer decodes all the same, with a warning.
+  const std::string foreign = ForeignHeaderFields(header);
+  if (!foreign.empty()) AddNote(notes, "warning: stream header " + foreign);
   CheckMemory(header,
               options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size()) : payload.bytes.size(),
               options);
   DecodeOptions decode;
   decode.bytes = options.bytes;
   decode.budget = options.budget;
-  if (!decode.budget) decode.budget = BudgetBeside(options.input, header);
-  const DecodeResult result = CImageDec(payload, options.input).Decode(decode);
+  decode.reconstruction = options.reconstruction;
+  if (!decode.budget) {
+    decode.budget = BudgetBeside(options.input, payload, header);
+    if (decode.budget) AddNote(notes, "budget " + std::to_string(*decode.budget) + " from " + Folder(options.input) + "param.asc");
+  }
+  const DecodeResult result = CImageDec(payload, name).Decode(decode);
+  AddNote(notes, result.note);
   WriteFrame(*result.frame, options.output, options.input);
   const StreamHeader& h = result.header;
   // With the coefficients on standard output, the result line goes beside
@@ -96,15 +148,7 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   std::fprintf(options.output == "-" ? err : out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
                h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
   std::fflush(out);
-  // A stream from another writer decodes all the same, with a warning.
-  const std::string foreign = ForeignHeaderFields(header);
-  if (!foreign.empty()) {
-    std::fprintf(err, "quarlo-decode: %s: warning: stream header %s\n", Printable(options.input).c_str(),
-                 foreign.c_str());
-  }
-  if (!result.note.empty()) {
-    std::fprintf(err, "quarlo-decode: %s: %s\n", Printable(options.input).c_str(), result.note.c_str());
-  }
+  if (!notes.empty()) std::fprintf(err, "quarlo-decode: %s: %s\n", Printable(options.input).c_str(), notes.c_str());
 }
 
 }  // namespace quarlo

@@ -6,12 +6,11 @@
 #include <cstdio>
 
 #include "base/QuarloError.h"
+#include "format/CoderKind.h"
 
 namespace quarlo {
 
 namespace {
-
-constexpr int kFixedBits = 13 + 13 + 4 + 7 + 32 + 5 + 4;
 
 // The payload's bits from the front, most significant bit of each byte first.
 class HeaderBits final {
@@ -63,7 +62,8 @@ void CheckGeometry(const StreamHeader& h, const std::string& name) {
 }  // namespace
 
 int StreamHeader::BitCount() const {
-  return HasLayerFields(kind) ? kFixedBits + 3 + 7 * (layerCount - 1) : kFixedBits;
+  return HasLayerFields(kind) ? kFixedHeaderBits + kLayerCountBits + kBitShareBits * (layerCount - 1)
+                              : kFixedHeaderBits;
 }
 
 std::string ForeignHeaderFields(const StreamHeader& h) {
@@ -83,27 +83,27 @@ std::string ForeignHeaderFields(const StreamHeader& h) {
 StreamHeader ParseStreamHeader(std::span<const uint8_t> payload, const std::string& name) {
   HeaderBits bits(payload, name);
   StreamHeader h;
-  h.width = static_cast<int>(bits.Take(13, "width"));
-  h.height = static_cast<int>(bits.Take(13, "height"));
-  h.levels = static_cast<int>(bits.Take(4, "level count"));
-  h.tag = static_cast<int>(bits.Take(7, "tag"));
-  h.mean = std::bit_cast<float>(bits.Take(32, "mean"));
-  h.exponent = static_cast<int>(bits.Take(5, "magnitude exponent"));
-  h.kind = static_cast<int>(bits.Take(4, "kind"));
+  h.width = static_cast<int>(bits.Take(kSideBits, "width"));
+  h.height = static_cast<int>(bits.Take(kSideBits, "height"));
+  h.levels = static_cast<int>(bits.Take(kLevelCountBits, "level count"));
+  h.tag = static_cast<int>(bits.Take(kTagBits, "tag"));
+  h.mean = std::bit_cast<float>(bits.Take(kMeanBits, "mean"));
+  h.exponent = static_cast<int>(bits.Take(kExponentBits, "magnitude exponent"));
+  h.kind = static_cast<int>(bits.Take(kKindBits, "kind"));
   // The 13-bit fields cannot exceed 8191 and the 4-bit one 15, so the checks
   // left are the empty side, the missing level and the frame's tiling rule.
   CheckGeometry(h, name);
-  if (h.exponent > 30) {
+  if (h.exponent > kMaxExponent) {
     Reject(name, "magnitude exponent 31: coefficients below 2^31 give at most 30");
   }
-  if (h.kind != 0 && h.kind != 1 && h.kind != 6 && h.kind != 7) {
-    Reject(name, "coder kind " + std::to_string(h.kind) + " is not one of 0, 1, 6, 7");
+  if (!IsCodingKind(h.kind)) {
+    Reject(name, "coder kind " + std::to_string(h.kind) + " is not one of 0, 1, 6, 7, 8");
   }
   if (HasLayerFields(h.kind)) {
-    h.layerCount = static_cast<int>(bits.Take(3, "layer count")) + 1;
+    h.layerCount = static_cast<int>(bits.Take(kLayerCountBits, "layer count")) + 1;
     for (int i = 0; i + 1 < h.layerCount; ++i) {
-      h.bitShares[i] = static_cast<int>(bits.Take(7, "bit share"));
-      if (h.bitShares[i] > 100) {
+      h.bitShares[i] = static_cast<int>(bits.Take(kBitShareBits, "bit share"));
+      if (h.bitShares[i] > kMaxBitShare) {
         Reject(name, "bit share " + std::to_string(h.bitShares[i]) + " % of layer " + std::to_string(i) +
                          " is above 100");
       }

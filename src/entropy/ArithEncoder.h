@@ -2,18 +2,26 @@
 // Mirror: ArithDecoder (decoder library) undoes each step in the same order.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "bitio/IOutBitStreamer.h"
-#include "entropy/ArithInterval.h"
+#include "model/ArithInterval.h"
 
 namespace quarlo {
 
 class ArithEncoder final {
  public:
-  explicit ArithEncoder(IOutBitStreamer& sinkIn) : sink(sinkIn) { Reset(); }
+  explicit ArithEncoder(IOutBitStreamer& sinkIn) : sink(sinkIn), batched(sinkIn.TakesBatches()) { Reset(); }
+  // Hands over what is still held back; codes nothing.
+  ~ArithEncoder() { HandOver(); }
+  ArithEncoder(const ArithEncoder&) = delete;
+  ArithEncoder& operator=(const ArithEncoder&) = delete;
 
+  // Back to the full interval; bits already emitted stay emitted.
   void Reset() {
     interval = ArithInterval{};
     range = 0x10000;
@@ -29,6 +37,7 @@ class ArithEncoder final {
   void EncodeBit(int bit) {
     interval.TakeHalf(bit);
     Renormalise();
+    if (!batched) HandOver();
   }
 
   // Codes the share [cumBelow, cumThrough) of total against the range taken
@@ -36,14 +45,16 @@ class ArithEncoder final {
   void EncodeSymbol(int cumBelow, int cumThrough, int total) {
     interval.TakeShare(range, cumBelow, cumThrough, total);
     Renormalise();
+    if (!batched) HandOver();
   }
 
   // Ends the code: two counted bits that select the final interval, then
-  // sixteen uncounted zero bits.
+  // sixteen uncounted zero bits; everything reaches the sink.
   void Flush() {
     ++pending;
-    EmitWithFollowBits(interval.low >= ArithInterval::kFirstQuarter ? 1 : 0);
-    for (int i = 0; i < 16; ++i) sink.PutBit(0);
+    EmitWithFollowBits(interval.low >= ArithInterval::kFirstQuarter ? 1u : 0u);
+    Pack(0, 16);
+    HandOver();
   }
 
   // Counted bits the stream holds once flushed. Unsigned arithmetic: a stream
@@ -55,28 +66,75 @@ class ArithEncoder final {
   int32_t Pending() const { return pending; }
 
  private:
-  // Emits a bit for each half the interval settles in; a straddle of the
-  // middle is owed as a follow bit of the opposite value.
+  // The loop of ArithInterval::NextStep and Scale (which the decoder runs
+  // step by step) in two strides: first every leading bit low and high
+  // agree on, each a settled half, then every middle-half straddle.
   void Renormalise() {
-    for (ArithInterval::Step step = interval.NextStep(); step != ArithInterval::Step::kDone;
-         step = interval.NextStep()) {
-      if (step == ArithInterval::Step::kMiddleHalf) {
-        ++pending;
-      } else {
-        EmitWithFollowBits(step == ArithInterval::Step::kUpperHalf ? 1 : 0);
-      }
-      interval.Scale(step);
+    auto low = static_cast<uint32_t>(interval.low);
+    auto high = static_cast<uint32_t>(interval.high);
+    if (((low ^ high) & 0x8000u) == 0) {
+      // The 0x8000 below stops the count at 16 when low equals high.
+      const int settled = __builtin_clz((((low ^ high) << 16) | 0x8000u));
+      EmitWithFollowBits(low >> 15);
+      const int rest = settled - 1;
+      Pack((low >> (16 - settled)) & ((1u << rest) - 1u), rest);
+      bitCount += static_cast<uint32_t>(rest);
+      low = (low << settled) & 0xffffu;
+      high = ((high << settled) & 0xffffu) | ((1u << settled) - 1u);
     }
-    assert(interval.Valid());
+    // Now low starts 0 and high 1; each straddle drops low's 1 and high's 0
+    // right below the top bit.
+    if ((low & ~high & 0x4000u) != 0) {
+      // Bit 16 stops the count at 15 (low 0x7fff, high 0x8000).
+      const int straddles = __builtin_clz(((~low | high) & 0x7fffu) << 17 | 0x10000u);
+      pending += straddles;
+      low = (low << straddles) & 0x7fffu;
+      high = ((high << straddles) & 0x7fffu) | 0x8000u | ((1u << straddles) - 1u);
+    }
+    interval.low = static_cast<int32_t>(low);
+    interval.high = static_cast<int32_t>(high);
+    assert(interval.Valid() && interval.NextStep() == ArithInterval::Step::kDone);
   }
 
-  void EmitWithFollowBits(int bit) {
-    sink.PutBit(bit);
-    ++bitCount;
-    for (; pending > 0; --pending) {
-      sink.PutBit(1 - bit);
-      ++bitCount;
+  // bit, then the owed follow bits of the opposite value.
+  void EmitWithFollowBits(uint32_t bit) {
+    bitCount += 1u + static_cast<uint32_t>(pending);
+    const uint32_t follow = bit ^ 1u;
+    if (pending < 32) {
+      Pack((bit << pending) | (follow != 0 ? (1u << pending) - 1u : 0u), pending + 1);
+    } else {
+      Pack(bit, 1);
+      for (; pending >= 32; pending -= 32) Pack(follow != 0 ? 0xffffffffu : 0u, 32);
+      Pack(follow != 0 ? (1u << pending) - 1u : 0u, pending);
     }
+    pending = 0;
+  }
+
+  // Appends the n (0..32) low bits of value to the packed bits.
+  void Pack(uint32_t value, int n) {
+    assert(n >= 0 && n <= 32 && (n == 32 || (value >> n) == 0));
+    if (n == 0) return;
+    held = (held << n) | value;
+    heldBits += n;
+    if (heldBits < 32) return;
+    heldBits -= 32;
+    const auto word = static_cast<uint32_t>(held >> heldBits);
+    for (int k = 0; k < 4; ++k) bytes[used + static_cast<size_t>(k)] = static_cast<uint8_t>(word >> (24 - 8 * k));
+    used += 4;
+    if (used == bytes.size()) HandOverBytes();
+  }
+
+  void HandOverBytes() {
+    if (used != 0) sink.PutBytes(bytes.data(), used);
+    used = 0;
+  }
+
+  // Everything packed so far to the sink: the whole bytes, then the bits of
+  // the last partial byte one by one.
+  void HandOver() {
+    for (; heldBits >= 8; heldBits -= 8) bytes[used++] = static_cast<uint8_t>(held >> (heldBits - 8));
+    HandOverBytes();
+    for (; heldBits > 0; --heldBits) sink.PutBit(static_cast<int>((held >> (heldBits - 1)) & 1u));
   }
 
   ArithInterval interval;
@@ -84,6 +142,11 @@ class ArithEncoder final {
   int32_t pending;
   uint32_t bitCount;  // read as unsigned; may pass 2^31 in a long run
   IOutBitStreamer& sink;
+  const bool batched;  // bits wait in bytes until the sink must have them
+  uint64_t held = 0;   // the low heldBits (below 32) bits are packed, not yet in bytes
+  int heldBits = 0;
+  size_t used = 0;  // bytes packed, not yet handed over
+  std::array<uint8_t, 4096> bytes;
 };
 
 }  // namespace quarlo

@@ -5,35 +5,22 @@
 #include <cstdint>
 
 #include "entropy/ArithEncoder.h"
-#include "entropy/CFreqModel.h"
+#include "format/ModelParameters.h"
+#include "model/CBasicCoder.h"
 
 namespace quarlo {
-
-class CBasicCoder {
- public:
-  CBasicCoder(int n, int limit) : alphabetSize(n) { model.Init(n, limit); }
-  virtual ~CBasicCoder() = default;
-
-  // All counts back to 1; the limit stays.
-  void ResetModel() { model.Init(alphabetSize, model.limit); }
-  int AlphabetSize() const { return alphabetSize; }
-
-  CFreqModel model;  // public: the embedded zero-tree coder edits counts directly
-
- private:
-  int alphabetSize;
-};
 
 class CBasicEncoder final : public CBasicCoder {
  public:
   CBasicEncoder(ArithEncoder& encoderIn, int n, int limit) : CBasicCoder(n, limit), encoder(encoderIn) {}
+  CBasicEncoder(ArithEncoder& encoderIn, const ModelParameters& p)
+      : CBasicEncoder(encoderIn, p.alphabetSize, p.rescaleLimit) {}
 
   // Codes symbol with the counts as they stand, then adapts.
   void Encode(int symbol) {
     encoder.UpdateRange();
-    const int through = model.Cumulative(symbol);
-    const int below = model.Cumulative(symbol - 1);
-    encoder.EncodeSymbol(below, through, model.total);
+    const CFreqModel::Share share = model.ShareOf(symbol);
+    encoder.EncodeSymbol(share.below, share.through, model.total);
     model.AddWithRescale(1, symbol);
   }
 

@@ -3,8 +3,10 @@
 // 3 bottom-right of the pyramid layout). Level 0 is the finest.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,10 @@ namespace quarlo {
 
 using BandMatrix = TMatrix<float, 64>;
 
+// The size every band of one level has.
 struct CDWTLevel {
   uint32_t width;   // band width of this level, at least 1
   uint32_t height;  // band height of this level, at least 1
-  BandMatrix* bands[4];
 };
 
 class CFrameDWT {
@@ -26,7 +28,7 @@ class CFrameDWT {
   // All bands start zero. Throws QuarloError for a geometry the coders cannot
   // take: L outside 1..15, W or H outside 1..8191 or not multiples of 2^(L+1).
   CFrameDWT(int width, int height, unsigned levelCount, float mean, int headerTag);
-  virtual ~CFrameDWT();
+  virtual ~CFrameDWT() = default;
   CFrameDWT(const CFrameDWT&) = delete;
   CFrameDWT& operator=(const CFrameDWT&) = delete;
 
@@ -45,6 +47,15 @@ class CFrameDWT {
   // be created or fully written.
   void DumpText(const std::string& fileName, bool rounded, bool allBands) const;
 
+  // Band band (0 approximation, coarsest level only; 1..3 details) of level
+  // level (0 finest), all four of a level of that level's size.
+  BandMatrix& Band(int level, int band) { return *bands[BandIndex(level, band)]; }
+  const BandMatrix& Band(int level, int band) const { return *bands[BandIndex(level, band)]; }
+  const CDWTLevel& Level(int level) const {
+    assert(0 <= level && static_cast<unsigned>(level) < levelCount);
+    return levels[static_cast<size_t>(level)];
+  }
+
   float GetMean() const { return mean; }
   unsigned GetLevelCount() const { return levelCount; }
   float MaxMagnitude() const;
@@ -60,21 +71,23 @@ class CFrameDWT {
 
   int width;
   int height;
-  BandMatrix image;
   float mean;
   unsigned levelCount;
-  CDWTLevel** levels = nullptr;
   int headerTag;
-  BandMatrix* work[4] = {nullptr, nullptr, nullptr, nullptr};
 
  private:
   static int CheckedWidth(int width, int height, unsigned levelCount);
+  size_t BandIndex(int level, int band) const {
+    assert(0 <= level && static_cast<unsigned>(level) < levelCount && 0 <= band && band < 4);
+    return static_cast<size_t>(level) * 4 + static_cast<size_t>(band);
+  }
   void BuildLevels();
-  void ReleaseLevels();
   // Puts one file row of W little-endian floats into the bands it crosses.
   void ScatterRow(const uint8_t* row, uint32_t y);
   void BuildOrderList() const;
 
+  std::vector<CDWTLevel> levels;                   // index 0 finest
+  std::vector<std::unique_ptr<BandMatrix>> bands;  // four per level, level by level
   mutable std::vector<FrameletOrderEntry> orderList;
 };
 

@@ -54,6 +54,25 @@ size_t ReadFully(const std::string& name, int fd, uint8_t* out, size_t count) {
   return done;
 }
 
+// Index of the first value that is NaN, infinite or of magnitude 2^31 or
+// more, or count. Blocks are tested on the bit patterns without the sign
+// (NaN and infinity lie above 2^31's), which vectorises; only a block that
+// holds such a value is searched one by one.
+size_t FirstOutOfRange(const float* values, size_t count) {
+  constexpr uint32_t kLimitBits = 0x4f000000u;  // 2^31
+  constexpr size_t kBlock = 256;
+  for (size_t start = 0; start < count; start += kBlock) {
+    const size_t end = std::min(count, start + kBlock);
+    uint32_t out = 0;
+    for (size_t k = start; k < end; ++k) out |= (std::bit_cast<uint32_t>(values[k]) & 0x7fffffffu) >= kLimitBits;
+    if (out == 0) continue;
+    for (size_t k = start; k < end; ++k) {
+      if (!(std::fabs(values[k]) < 2147483648.0f)) return k;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 // File row y crosses, from the finest level inwards: level i's bands 2 and 3
@@ -63,17 +82,18 @@ size_t ReadFully(const std::string& name, int fd, uint8_t* out, size_t count) {
 // the row it splits, so the bands tile the file.
 void CFrameDWT::ScatterRow(const uint8_t* row, uint32_t y) {
   for (unsigned i = 0; i < levelCount; ++i) {
-    const CDWTLevel& lv = *levels[i];
+    const int l = static_cast<int>(i);
+    const CDWTLevel& lv = Level(l);
     const size_t bandBytes = size_t{4} * lv.width;
     if (y >= lv.height) {
-      std::memcpy(lv.bands[2]->Row(y - lv.height), row, bandBytes);
-      std::memcpy(lv.bands[3]->Row(y - lv.height), row + bandBytes, bandBytes);
+      std::memcpy(Band(l, 2).Row(y - lv.height), row, bandBytes);
+      std::memcpy(Band(l, 3).Row(y - lv.height), row + bandBytes, bandBytes);
       return;
     }
-    std::memcpy(lv.bands[1]->Row(y), row + bandBytes, bandBytes);
+    std::memcpy(Band(l, 1).Row(y), row + bandBytes, bandBytes);
   }
-  const CDWTLevel& coarsest = *levels[levelCount - 1];
-  std::memcpy(coarsest.bands[0]->Row(y), row, size_t{4} * coarsest.width);
+  const int coarsest = static_cast<int>(levelCount) - 1;
+  std::memcpy(Band(coarsest, 0).Row(y), row, size_t{4} * Level(coarsest).width);
 }
 
 void CFrameDWT::LoadCoefficients(const std::string& fileName) {
@@ -115,19 +135,16 @@ void CFrameDWT::LoadCoefficients(const uint8_t* bytes, size_t size) {
 // Reports the offending value with the lowest file offset. Within a band the
 // first one in raster order is the lowest, so each band stops at its first.
 void CFrameDWT::CheckCoefficients() const {
-  constexpr float kLimit = 2147483648.0f;
   bool found = false;
   uint64_t worstOffset = 0;
   std::string message;
   for (unsigned i = 0; i < levelCount; ++i) {
-    const CDWTLevel& lv = *levels[i];
+    const CDWTLevel& lv = Level(static_cast<int>(i));
     for (int b = (i == levelCount - 1 ? 0 : 1); b < 4; ++b) {
-      const BandMatrix& band = *lv.bands[b];
+      const BandMatrix& band = Band(static_cast<int>(i), b);
       const float* const values = band.data;
       const size_t count = band.ElementCount();
-      size_t k = 0;
-      // Written so that NaN fails the test too.
-      while (k < count && std::fabs(values[k]) < kLimit) ++k;
+      const size_t k = FirstOutOfRange(values, count);
       if (k == count) continue;
       const uint32_t x = static_cast<uint32_t>(k % lv.width);
       const uint32_t y = static_cast<uint32_t>(k / lv.width);

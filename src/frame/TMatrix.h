@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/HugePages.h"
 #include "base/QuarloError.h"
 
 namespace quarlo {
@@ -42,10 +43,10 @@ class TMatrix {
   // below the block size.
   virtual size_t CopyTo(void* buffer, size_t capacity) const;
   // The elements in one write; true when all of them were written.
-  virtual bool WriteTo(std::FILE* file) const;
+  [[nodiscard]] virtual bool WriteTo(std::FILE* file) const;
   // Creates or truncates the file and writes the elements; false when the
   // file cannot be created or fully written.
-  virtual bool SaveAs(const std::string& fileName) const;
+  [[nodiscard]] virtual bool SaveAs(const std::string& fileName) const;
   // As CopyTo, last element first (the image turned by 180 degrees).
   virtual size_t CopyReversedTo(void* buffer, size_t capacity) const;
 
@@ -97,6 +98,7 @@ template <class T, int Border>
 T* TMatrix<T, Border>::AllocateElements(size_t count) {
   void* const block = std::calloc(count, sizeof(T));
   if (block == nullptr) throw std::bad_alloc();
+  AdviseHugePages(block, count * sizeof(T));
   return static_cast<T*>(block);
 }
 

@@ -9,11 +9,10 @@
 
 #include "base/FloorLog2.h"
 #include "base/RoundedMagnitude.h"
+#include "format/SetPartitionFormat.h"
 
 namespace quarlo {
 namespace {
-
-constexpr int kModelLimit = 256;
 
 enum class WalkStep { kKeep, kRemove, kStop };
 
@@ -74,7 +73,7 @@ bool CFrameletEnc::SortInsignificantPixels(int t, const FrameletSortModels& mode
 }
 
 bool CFrameletEnc::SplitSet(int t, const FrameletSetEntry& set, CBasicEncoder& significance) {
-  const FrameletOffspring offspring = Offspring(set.pos);
+  const FrameletOffspring offspring = FrameletOffspringOf(set.pos);
   for (int k = 0; k < offspring.count; ++k) {
     if (BudgetExhausted()) return true;
     const FrameletPos& child = offspring.pos[k];
@@ -90,20 +89,20 @@ bool CFrameletEnc::SplitSet(int t, const FrameletSetEntry& set, CBasicEncoder& s
 bool CFrameletEnc::SortInsignificantSets(int t, const FrameletSortModels& models) {
   return CompactingWalk(lis, [&](const FrameletSetEntry& set) {
     if (BudgetExhausted()) return WalkStep::kStop;
-    if (set.type == FrameletSetEntry::kTypeA) {
+    if (set.type == kSetTypeA) {
       const bool significant = DescendantsSignificant(t, set.pos, false);
       models.typeA.Encode(significant ? 1 : 0);
       if (!significant) return WalkStep::kKeep;
       if (SplitSet(t, set, models.significance)) return WalkStep::kStop;
       // Level-1 sets have no grandchildren to keep as a type-B set.
-      if (set.pos.level >= 2) lis.push_back({set.pos, FrameletSetEntry::kTypeB});
+      if (set.pos.level >= 2) lis.push_back({set.pos, kSetTypeB});
       return WalkStep::kRemove;
     }
     const bool significant = GrandDescendantsSignificant(t, set.pos);
     models.typeB.Encode(significant ? 1 : 0);
     if (!significant) return WalkStep::kKeep;
-    const FrameletOffspring offspring = Offspring(set.pos);
-    for (int k = 0; k < offspring.count; ++k) lis.push_back({offspring.pos[k], FrameletSetEntry::kTypeA});
+    const FrameletOffspring offspring = FrameletOffspringOf(set.pos);
+    for (int k = 0; k < offspring.count; ++k) lis.push_back({offspring.pos[k], kSetTypeA});
     return WalkStep::kRemove;
   });
 }
@@ -137,10 +136,10 @@ uint32_t CFrameletEnc::EncodeLayer(CFrameDWT& frameIn, ArithEncoder& encoderIn, 
   InitLists();
 
   // Models adapt only within one bit plane.
-  CBasicEncoder refinement(encoderIn, 2, kModelLimit);
-  CBasicEncoder significance(encoderIn, 3, kModelLimit);
-  CBasicEncoder typeA(encoderIn, 2, kModelLimit);
-  CBasicEncoder typeB(encoderIn, 2, kModelLimit);
+  CBasicEncoder refinement(encoderIn, kSetRefinementModel);
+  CBasicEncoder significance(encoderIn, kSignificanceModel);
+  CBasicEncoder typeA(encoderIn, kSetTypeAModel);
+  CBasicEncoder typeB(encoderIn, kSetTypeBModel);
   const FrameletSortModels models{significance, typeA, typeB};
 
   encoder = &encoderIn;

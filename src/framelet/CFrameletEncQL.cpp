@@ -8,6 +8,8 @@
 
 #include "base/FloorLog2.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/FrameletLayersFormat.h"
+#include "format/ModelParameters.h"
 
 namespace quarlo {
 namespace {
@@ -51,15 +53,15 @@ uint32_t CFrameletEncQL::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int
   const uint32_t start = encoderIn.BitsUsed();
   const FrameletOrderMap map = BuildOrderMap(frameIn);
   orderMap = &map;
-  CBasicEncoder fieldCoder(encoderIn, 2, 256);  // plain bits only
+  CBasicEncoder fieldCoder(encoderIn, kPlainBitsModel);
 
   window = LayerWindow{};
   int64_t carry = 0;
   for (layer = 0; layer < n; ++layer) {
     window = NextWindow(window, static_cast<int>(layer), static_cast<int>(n), coefFractions, orderTotal);
     // The window's largest value, read from the bands without the filter.
-    const int exponent = MagnitudeExponent(WindowMaximum(frameIn, window));
-    fieldCoder.EncodeBits(static_cast<uint32_t>(exponent), 5);
+    const int exponent = MagnitudeExponent(WindowMaximum(frameIn, map, window));
+    fieldCoder.EncodeBits(static_cast<uint32_t>(exponent), kLayerExponentBits);
 
     const uint32_t before = encoderIn.BitsUsed();
     const int64_t share = LayerShare(layer, budget, bitFractions, start, before, carry);

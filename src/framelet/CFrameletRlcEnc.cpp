@@ -12,7 +12,9 @@
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
 #include "base/RoundedMagnitude.h"
-#include "frame/QuadScan.h"
+#include "format/FrameletRlcFormat.h"
+#include "frame/FrameletOrder.h"
+#include "geometry/BlockSlots.h"
 
 namespace quarlo {
 
@@ -28,9 +30,6 @@ uint64_t LayerShare(float fraction, uint64_t budgetBits) {
 
 // The run-length coders take 32-bit limits; a limit past the 32-bit bit
 // counter's range is never reached either way.
-uint32_t CoderLimit(uint64_t bitLimit) {
-  return static_cast<uint32_t>(std::min<uint64_t>(bitLimit, std::numeric_limits<uint32_t>::max()));
-}
 
 // Threshold 2^e of a layer whose largest value is maximum; e must fit the
 // layer's 4-bit field.
@@ -58,23 +57,6 @@ CFrameletRlcEnc::CFrameletRlcEnc(int widthIn, int heightIn, int layerCountIn, co
   }
 }
 
-uint32_t CFrameletRlcEnc::BandSlotBase(const CFrameDWT& frame, int level, int band) {
-  const auto room = [&](unsigned i) { return (frame.levels[i]->height / 4) * (frame.levels[i]->width / 4 + 1); };
-  uint32_t base = 0;
-  for (unsigned i = frame.levelCount - 1; i > static_cast<unsigned>(level); --i) base += 4 * room(i);
-  return base + room(static_cast<unsigned>(level)) * static_cast<uint32_t>(band);
-}
-
-uint32_t CFrameletRlcEnc::SlotInBand(int band, uint32_t bandWidth, int x, int y) {
-  const uint32_t blockHeight = band == 1 || band == 2 ? 16 : 8;
-  const uint32_t blockWidth = band == 3 ? 16 : 8;
-  return static_cast<uint32_t>(y) / blockHeight * (bandWidth / blockWidth + 1) + static_cast<uint32_t>(x) / blockWidth;
-}
-
-uint32_t CFrameletRlcEnc::BlockSlot(const CFrameDWT& frame, const FrameletPos& pos) {
-  return BandSlotBase(frame, pos.level, pos.band) + SlotInBand(pos.band, frame.levels[pos.level]->width, pos.x, pos.y);
-}
-
 // Stream of one layer (mirror: the kind-6 coefficient decoder reads the same
 // fields in the same order, with models reset at the same points):
 //   4 bits   exponent e of the layer's first threshold 2^e, equiprobable
@@ -95,10 +77,10 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   const int threshold = static_cast<int>(1u << MagnitudeExponent(frameIn.MaxMagnitude()));
   const uint32_t orderTotal = OrderTotal(frameIn, static_cast<uint32_t>(layerCount));
 
-  CAcPlusRlcEnc flags(encoderIn, 2, 8, 8, true);
-  CAcPlusRlcEnc coefs(encoderIn, 3, 0, 0, false);
-  CBasicEncoder refine(encoderIn, 2, 256);
-  CBasicEncoder sign(encoderIn, 2, 256);
+  CAcPlusRlcEnc flags(encoderIn, kBlockFlagCoder);
+  CAcPlusRlcEnc coefs(encoderIn, kDecisionCoder);
+  CBasicEncoder refine(encoderIn, kRlcRefinementModel);
+  CBasicEncoder sign(encoderIn, kRlcSignModel);
   // The fields refer to the locals only while this call runs, also when it throws.
   struct Unbind {
     CFrameletRlcEnc& self;
@@ -127,8 +109,8 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   for (int layer = 0; layer < layerCount; ++layer) {
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0) std::fprintf(console, "\nLast T=%d\n", T);
-    T = LayerThreshold(layer, WindowMaximum(frameIn, window));
-    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), 4);
+    T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
+    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
     flags.Reset();
     coefs.Reset();
@@ -166,34 +148,21 @@ int CFrameletRlcEnc::CodeLayer(int layer, int T) {
   return T;
 }
 
-// The scan: band 0 of the coarsest level, then band 1 of every level from
-// coarsest to finest, then band 2, then band 3, each band in QuadScan order.
-// It depends only on the frame's geometry, so one build serves every layer.
+// The scan depends only on the frame's geometry, so one build serves every layer.
 void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
-    scanList.reserve(frame->OrderList().size());
-    const int coarsest = static_cast<int>(frame->levelCount) - 1;
-    for (int band = 0; band < 4; ++band) {
-      for (int level = coarsest; level >= 0; --level) {
-        if (band == 0 && level != coarsest) continue;
-        const CDWTLevel& lv = *frame->levels[level];
-        const uint32_t base = BandSlotBase(*frame, level, band);
-        QuadScan(0, 0, static_cast<int>(lv.width) - 1, static_cast<int>(lv.height) - 1, [&](int col, int row) {
-          const uint32_t slot = base + SlotInBand(band, lv.width, col, row);
-          maxSlot = std::max(maxSlot, slot);
-          scanList.push_back({{static_cast<int16_t>(col), static_cast<int16_t>(row), static_cast<int16_t>(level),
-                               static_cast<int16_t>(band)},
-                              slot});
-          return false;
-        });
-      }
-    }
+    scanList.reserve(FrameletOrderCount(*frame));
+    slots.emplace(width, height, static_cast<int>(frame->levelCount));
+    slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
+      maxSlot = std::max(maxSlot, slot);
+      scanList.emplace_back(pos);
+    });
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.
   sigList.clear();
   sigList.reserve(std::max<size_t>(10000, scanList.size()));
-  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kUnflagged);
+  blockStates.assign(static_cast<size_t>(maxSlot) + 1, kBlockUnflagged);
 }
 
 // Blocks significant since an earlier plane of this layer stay so (one "."
@@ -201,27 +170,28 @@ void CFrameletRlcEnc::BuildScanList() {
 // current window has its rounded magnitude in [T, 2T).
 void CFrameletRlcEnc::UpdateBlockStates(int T) {
   for (size_t slot = blockStates.size(); slot-- > 0;) {
-    if (blockStates[slot] == kSignificant) {
+    if (blockStates[slot] == kBlockSignificant) {
       std::fputc('.', console);
     } else {
-      blockStates[slot] = kUnflagged;
+      blockStates[slot] = kBlockUnflagged;
     }
   }
   const double low = T;
   const double high = 2.0 * T;
   for (const FrameletScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
-    if (state != kUnflagged) continue;  // already significant, or found so by an earlier entry
+    const FrameletPos pos = e.Pos();
+    uint8_t& state = blockStates[slots->Of(pos)];
+    if (state != kBlockUnflagged) continue;  // already significant, or found so by an earlier entry
     // An absent position looks up as order 0, which no window contains.
-    if (!window.Contains(orderMap.Lookup(e.pos))) continue;
-    const double m = RoundedMagnitude(Coefficient(e.pos));
-    if (low <= m && m < high) state = kBecoming;
+    if (!window.Contains(orderMap.Lookup(pos))) continue;
+    const double m = RoundedMagnitude(Coefficient(pos));
+    if (low <= m && m < high) state = kBlockBecoming;
   }
 }
 
 bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
   if (BudgetExhausted()) return true;
-  const bool flag = blockStates[slot] != kQuiet;
+  const bool flag = blockStates[slot] != kBlockQuiet;
   if (flag == prevFlag) {
     static_cast<void>(flagCoder->Encode(0));
   } else {
@@ -233,9 +203,9 @@ bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
 
 // Decisions stop before the last bit plane, and a marked coefficient is
 // never decided again. Returns 1 or -1 for a significant coefficient, else 0.
-int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
+int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletPos& pos) {
   if (T <= 1) return 0;
-  const float c = Coefficient(e.pos);
+  const float c = Coefficient(pos);
   if (IsMarked(c)) return 0;
   if (RoundedMagnitude(c) < T) {
     static_cast<void>(coefCoder->Encode(0));
@@ -245,10 +215,10 @@ int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletScanEntry& e) {
   return c >= 0 ? 1 : -1;
 }
 
-void CFrameletRlcEnc::MarkSignificant(const FrameletScanEntry& e) {
-  float& c = Coefficient(e.pos);
+void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
+  float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
-  sigList.push_back({e.pos, std::fabs(c)});
+  sigList.push_back({pos, std::fabs(c)});
   c = c >= 0 ? SignificanceMark : -SignificanceMark;
 }
 
@@ -259,19 +229,21 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   UpdateBlockStates(T);
   prevFlag = true;
   for (const FrameletScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
-    if (state != kUnflagged && state != kBecoming) continue;
-    state = state == kBecoming ? kSignificant : kQuiet;
-    if (CodeBlockFlag(e.slot)) return true;
+    const uint32_t slot = slots->Of(e.Pos());
+    uint8_t& state = blockStates[slot];
+    if (state != kBlockUnflagged && state != kBlockBecoming) continue;
+    state = state == kBlockBecoming ? kBlockSignificant : kBlockQuiet;
+    if (CodeBlockFlag(slot)) return true;
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
   for (const FrameletScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kQuiet) continue;
+    const FrameletPos pos = e.Pos();
+    if (blockStates[slots->Of(pos)] == kBlockQuiet) continue;
     if (BudgetExhausted()) return true;
-    if (CodeCoefficient(T, e) != 0) MarkSignificant(e);
+    if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
   }
-  return !coefCoder->Flush();
+  return coefCoder->Flush();
 }
 
 // Bit T of each magnitude found before this plane; the magnitudes stay as
@@ -292,20 +264,21 @@ bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
 bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
   for (const FrameletScanEntry& e : scanList) {
-    const float c = Coefficient(e.pos);
-    if (IsMarked(c) || SignificantNeighbours(e) < 7) continue;
+    const FrameletPos pos = e.Pos();
+    const float c = Coefficient(pos);
+    if (IsMarked(c) || SignificantNeighbours(pos) < 7) continue;
     if (BudgetExhausted()) return true;
     signModel->Encode(c < 0 ? 1 : 0);
-    MarkSignificant(e);
+    MarkSignificant(pos);
   }
   return false;
 }
 
 // Marked neighbours among the eight around e that lie inside its band.
-int CFrameletRlcEnc::SignificantNeighbours(const FrameletScanEntry& e) const {
-  const BandMatrix& band = *frame->levels[e.pos.level]->bands[e.pos.band];
-  const int x = e.pos.x;
-  const int y = e.pos.y;
+int CFrameletRlcEnc::SignificantNeighbours(const FrameletPos& pos) const {
+  const BandMatrix& band = frame->Band(pos.level, pos.band);
+  const int x = pos.x;
+  const int y = pos.y;
   const int x0 = std::max(0, x - 1);
   const int x1 = std::min(static_cast<int>(band.width) - 1, x + 1);
   const int y0 = std::max(0, y - 1);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "entropy/ArithEncoder.h"
@@ -12,6 +13,8 @@
 #include "entropy/CBasicEncoder.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/FrameletLayers.h"
+#include "geometry/BlockSlots.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
@@ -26,16 +29,25 @@ inline bool IsMarked(float v) {
   return (std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == std::bit_cast<uint32_t>(SignificanceMark);
 }
 
-// A coded position and the block it belongs to.
+// A coded position in four bytes: 13 bits column, 13 bits row, 4 bits
+// level, 2 bits band. The scan holds one per coefficient, so the block a
+// position belongs to is worked out from it rather than stored.
 struct FrameletScanEntry {
-  FrameletPos pos;
-  uint32_t slot;
+  FrameletScanEntry() = default;
+  explicit FrameletScanEntry(const FrameletPos& p)
+      : packed(static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 13 | static_cast<uint32_t>(p.level) << 26 |
+               static_cast<uint32_t>(p.band) << 30) {}
+  FrameletPos Pos() const {
+    return {static_cast<int16_t>(packed & 0x1fffu), static_cast<int16_t>((packed >> 13) & 0x1fffu),
+            static_cast<int16_t>((packed >> 26) & 0xfu), static_cast<int16_t>(packed >> 30)};
+  }
+
+  uint32_t packed;
 };
+static_assert(sizeof(FrameletScanEntry) == 4);
 
 class CFrameletRlcEnc final {
  public:
-  static constexpr int kMaxLayers = 8;
-
   // layerCount quality layers (0 to 8); bitFractions[i] is layer i's share of
   // the bit budget. The caller then fills coefFractions[i], layer i's share of
   // the coefficient order, before Encode. Progress lines go to console.
@@ -50,38 +62,22 @@ class CFrameletRlcEnc final {
   // exponent does not fit its 4-bit field (the stream is then incomplete).
   unsigned Encode(CFrameDWT& frame, ArithEncoder& encoder, int budget);
 
-  // Block of the coefficient at pos. Every band of every level has room for
-  // (h / 4) x (w / 4 + 1) slots, coarsest level first and bands 0 to 3 within
-  // a level; blocks are 8 x 16 (w x h) in bands 1 and 2, 16 x 8 in band 3 and
-  // 8 x 8 in band 0. A band under 4 rows has no room of its own: its blocks
-  // share slots with those of the next band.
-  static uint32_t BlockSlot(const CFrameDWT& frame, const FrameletPos& pos);
-
   float coefFractions[kMaxLayers] = {};
 
  private:
-  // Block states of one bit plane.
-  static constexpr uint8_t kQuiet = 0;          // flag 0 coded in this pass
-  static constexpr uint8_t kSignificant = 1;    // flag 1 coded in this or an earlier pass of the layer
-  static constexpr uint8_t kUnflagged = 0xFE;   // not significant, flag not yet coded
-  static constexpr uint8_t kBecoming = 0xFF;    // becomes significant in this pass, flag not yet coded
-
-  static uint32_t BandSlotBase(const CFrameDWT& frame, int level, int band);
-  static uint32_t SlotInBand(int band, uint32_t bandWidth, int x, int y);
-
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);
-  bool BlockPass(int T);
-  bool CodeBlockFlag(uint32_t slot);
-  int CodeCoefficient(int T, const FrameletScanEntry& e);
-  void MarkSignificant(const FrameletScanEntry& e);
-  bool RefinementPass(int T, size_t count);
-  bool NeighbourPass(int layer);
-  int SignificantNeighbours(const FrameletScanEntry& e) const;
+  [[nodiscard]] bool BlockPass(int T);
+  [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
+  int CodeCoefficient(int T, const FrameletPos& pos);
+  void MarkSignificant(const FrameletPos& pos);
+  [[nodiscard]] bool RefinementPass(int T, size_t count);
+  [[nodiscard]] bool NeighbourPass(int layer);
+  int SignificantNeighbours(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
-    return frame->levels[pos.level]->bands[pos.band]->Row(static_cast<uint32_t>(pos.y))[pos.x];
+    return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
   }
   bool BudgetExhausted() const { return encoder->BitsUsed() >= bitLimit; }
 
@@ -103,6 +99,7 @@ class CFrameletRlcEnc final {
   std::vector<FrameletSigEntry> sigList;     // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;   // every coded position in scan order
   std::vector<uint8_t> blockStates;          // one per slot 0..maxSlot
+  std::optional<BlockSlots> slots;           // of the frame, with the scan
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;

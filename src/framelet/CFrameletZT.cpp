@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "base/RoundedMagnitude.h"
+#include "format/FrameletLayersFormat.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
@@ -23,26 +24,12 @@ void CFrameletZT::Attach(CFrameDWT& frameIn) {
 float& CFrameletZT::CoefficientAt(const FrameletPos& pos) {
   assert(frame != nullptr && pos.level >= 0 && pos.level < levelCount && pos.band >= 0 && pos.band < 4);
   assert(scratch == 0.0f);
-  BandMatrix& band = *frame->levels[pos.level]->bands[pos.band];
+  BandMatrix& band = frame->Band(pos.level, pos.band);
   if (pos.x < 0 || static_cast<uint32_t>(pos.x) >= band.width || pos.y < 0 ||
       static_cast<uint32_t>(pos.y) >= band.height) {
     return scratch;
   }
   return band.Row(static_cast<uint32_t>(pos.y))[pos.x];
-}
-
-FrameletOffspring CFrameletZT::Offspring(const FrameletPos& pos) {
-  FrameletOffspring offspring{};
-  if (pos.level == 0 || pos.band == 0) return offspring;
-  const auto x = static_cast<int16_t>(2 * pos.x);
-  const auto y = static_cast<int16_t>(2 * pos.y);
-  const auto level = static_cast<int16_t>(pos.level - 1);
-  offspring.pos[0] = {x, y, level, pos.band};
-  offspring.pos[1] = {static_cast<int16_t>(x + 1), y, level, pos.band};
-  offspring.pos[2] = {x, static_cast<int16_t>(y + 1), level, pos.band};
-  offspring.pos[3] = {static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), level, pos.band};
-  offspring.count = 4;
-  return offspring;
 }
 
 int CFrameletZT::CodeSignificance(int t, CBasicEncoder& model, const FrameletPos& pos, bool codeSign) {
@@ -62,7 +49,7 @@ bool CFrameletZT::DescendantsSignificant(int t, const FrameletPos& pos, bool inc
 }
 
 bool CFrameletZT::GrandDescendantsSignificant(int t, const FrameletPos& pos) {
-  const FrameletOffspring offspring = Offspring(pos);
+  const FrameletOffspring offspring = FrameletOffspringOf(pos);
   for (int k = 0; k < offspring.count; ++k) {
     if (DescendantsSignificant(t, offspring.pos[k], true)) return true;
   }
@@ -72,13 +59,12 @@ bool CFrameletZT::GrandDescendantsSignificant(int t, const FrameletPos& pos) {
 void CFrameletZT::InitLists() {
   assert(frame != nullptr && levelCount >= 1);
   const auto top = static_cast<int16_t>(levelCount - 1);
-  const CDWTLevel& coarsest = *frame->levels[top];
-  static constexpr int16_t kBandOrder[4] = {0, 1, 3, 2};
-  for (const int16_t band : kBandOrder) {
+  const CDWTLevel& coarsest = frame->Level(top);
+  for (const int16_t band : kFrameletStartBands) {
     QuadScan(0, 0, static_cast<int>(coarsest.width) - 1, static_cast<int>(coarsest.height) - 1,
              [&](int col, int row) {
                const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row), top, band};
-               if (band != 0) lis.push_back({pos, FrameletSetEntry::kTypeA});
+               if (band != 0) lis.push_back({pos, kSetTypeA});
                lip.push_back(pos);
                return false;
              });

@@ -6,24 +6,18 @@
 #include <vector>
 
 #include "entropy/CBasicEncoder.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/CZT.h"
 #include "framelet/FrameletLayers.h"
+#include "geometry/FrameletOffspring.h"
 
 namespace quarlo {
 
-// An insignificant set: type A is all descendants of pos, type B the
-// descendants of its offspring.
+// An insignificant set of type kSetTypeA or kSetTypeB at pos.
 struct FrameletSetEntry {
-  static constexpr int32_t kTypeA = 0;
-  static constexpr int32_t kTypeB = 1;
   FrameletPos pos;
   int32_t type;
-};
-
-struct FrameletOffspring {
-  FrameletPos pos[4];
-  int count;
 };
 
 // A plain class over CFrameDWT: the only frame type there is.
@@ -36,11 +30,6 @@ class CFrameletZT : public CZT {
 
   // The band element at pos, or the zero cell outside the band.
   float& CoefficientAt(const FrameletPos& pos) override;
-
-  // (2x, 2y), (2x + 1, 2y), (2x, 2y + 1), (2x + 1, 2y + 1) one level finer in
-  // the same band; none at level 0 or in band 0. Positions past a narrower
-  // finer band are still given: they read 0.
-  static FrameletOffspring Offspring(const FrameletPos& pos);
 
   // t is always the current bit plane's threshold T.
   // Codes 0 when the coefficient is insignificant at t; otherwise 1 (positive)
@@ -56,7 +45,7 @@ class CFrameletZT : public CZT {
   // it then tests the descendants of the offspring alone.
   bool GrandDescendantsSignificant(int t, const FrameletPos& pos);
 
-  // Bands 0, 1, 3, 2 of the coarsest level in quad-scan order: every position
+  // The coarsest level's bands in kFrameletStartBands order, each in quad-scan order: every position
   // into lip, every detail position into lis as type A.
   void InitLists();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/QuarloError.h"
+#include "frame/FrameletOrder.h"
 
 namespace quarlo {
 
@@ -14,7 +15,7 @@ FrameletOrderMap::FrameletOrderMap(const CFrameDWT& frame) : levelCount(frame.Ge
   tables.reserve(static_cast<size_t>(levelCount) * 4);
   size_t total = 0;
   for (uint32_t level = 0; level < levelCount; ++level) {
-    const CDWTLevel& record = *frame.levels[level];
+    const CDWTLevel& record = frame.Level(level);
     for (int band = 0; band < 4; ++band) {
       tables.push_back({total, record.width, record.height});
       total += static_cast<size_t>(record.width) * record.height;
@@ -37,15 +38,12 @@ void FrameletOrderMap::Set(const FrameletPos& pos, uint32_t order) {
 
 FrameletOrderMap BuildOrderMap(const CFrameDWT& frame) {
   FrameletOrderMap map(frame);
-  for (const FrameletOrderEntry& entry : frame.OrderList()) map.Set(entry.pos, entry.order);
+  uint32_t order = 0;
+  ForEachInFrameletOrder(frame, [&](const FrameletPos& pos) { map.Set(pos, ++order); });
   return map;
 }
 
-uint32_t OrderTotal(const CFrameDWT& frame, uint32_t layerCount) {
-  const std::vector<FrameletOrderEntry>& list = frame.OrderList();
-  assert(!list.empty() && "a frame has at least one coefficient");
-  return list.back().order + layerCount;
-}
+uint32_t OrderTotal(const CFrameDWT& frame, uint32_t layerCount) { return FrameletOrderCount(frame) + layerCount; }
 
 int64_t TruncateToInt64(double value) {
   // 2^63 is exact in double; every double below it converts without overflow.
@@ -73,14 +71,22 @@ LayerWindow NextWindow(const LayerWindow& previous, int i, int layerCount, const
   return window;
 }
 
-float WindowMaximum(const CFrameDWT& frame, const LayerWindow& window) {
+// The largest value is the same in any order, so the bands are read row by
+// row and each value's order looked up.
+float WindowMaximum(const CFrameDWT& frame, const FrameletOrderMap& map, const LayerWindow& window) {
   float maximum = 0.0f;
-  for (const FrameletOrderEntry& entry : frame.OrderList()) {
-    if (entry.order > window.upper) break;  // the list ascends by order
-    if (entry.order <= window.lower) continue;
-    const FrameletPos& pos = entry.pos;
-    const float value = frame.levels[pos.level]->bands[pos.band]->At(pos.x, pos.y);
-    if (value > maximum) maximum = value;
+  for (int level = 0; level < static_cast<int>(frame.levelCount); ++level) {
+    const CDWTLevel& lv = frame.Level(level);
+    for (int band = level + 1 == static_cast<int>(frame.levelCount) ? 0 : 1; band < 4; ++band) {
+      for (uint32_t y = 0; y < lv.height; ++y) {
+        const float* const row = frame.Band(level, band).Row(y);
+        for (uint32_t x = 0; x < lv.width; ++x) {
+          const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
+                                static_cast<int16_t>(band)};
+          if (row[x] > maximum && window.Contains(map.Lookup(pos))) maximum = row[x];
+        }
+      }
+    }
   }
   return maximum;
 }

@@ -94,7 +94,7 @@ LayerWindow NextWindow(const LayerWindow& previous, int i, int layerCount, const
                        uint32_t orderTotal);
 
 // Largest coefficient value (not magnitude) in the window, 0.0 when none is
-// positive. Reads the band elements themselves.
-float WindowMaximum(const CFrameDWT& frame, const LayerWindow& window);
+// positive. Reads the band elements themselves; map is BuildOrderMap's.
+float WindowMaximum(const CFrameDWT& frame, const FrameletOrderMap& map, const LayerWindow& window);
 
 }  // namespace quarlo

@@ -14,6 +14,9 @@ struct GrayImage final {
   int bitDepth = 8;     // bits per sample in the file (PGM: bits of maxValue)
   int maxValue = 255;   // the largest sample value the file can hold
   std::vector<float> samples;  // width x height, row-major, 0..maxValue
+  // What the readers turned into gray: colour became luma, alpha was dropped.
+  bool hadColour = false;
+  bool hadAlpha = false;
 };
 
 // Rescales the samples to 0..255 (a no-op for 8-bit images), the range the

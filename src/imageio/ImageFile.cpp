@@ -3,13 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "base/QuarloError.h"
-#include "imageio/FileHandle.h"
+#include "base/FileHandle.h"
 #include "imageio/PgmFile.h"
 #include "imageio/PngFile.h"
 
@@ -28,41 +27,75 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-uint8_t ToByte(float v) {
+uint16_t ToByte(float v) {
   if (std::isnan(v)) return 0;  // no byte stands for it; keep the cast defined
   const float clipped = std::clamp(v, 0.0f, 255.0f);
-  return static_cast<uint8_t>(std::floor(clipped + 0.5f));
+  return static_cast<uint16_t>(std::floor(clipped + 0.5f));
+}
+
+std::string SystemReason() { return std::strerror(errno); }
+
+void ReadAll(std::FILE* file, const std::string& name, std::vector<uint8_t>& bytes) {
+  uint8_t block[1 << 16];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + got);
+  if (std::ferror(file)) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
 }
 
 }  // namespace
 
-GrayImage ReadImage(const std::string& path) {
-  unsigned char head[8] = {};
-  size_t got = 0;
-  {
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the image");
-    got = std::fread(head, 1, sizeof head, file.get());
+std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
+  std::vector<uint8_t> bytes;
+  if (path == kStandardStream) {
+    ReadAll(stdin, "standard input", bytes);
+    return bytes;
   }
-  if (got == sizeof head && std::memcmp(head, kPngSignature, sizeof head) == 0) return ReadPng(path);
-  if (got >= 2 && head[0] == 'P' && head[1] == '5') return ReadPgm(path);
-  throw QuarloError(ErrorKind::kBadInput, path + ": not an image (neither PNG nor binary PGM)");
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the " + what + ": " + SystemReason());
+  ReadAll(file.get(), path, bytes);
+  return bytes;
+}
+
+GrayImage ReadImage(const std::string& path) {
+  return ParseImage(ReadWholeFile(path, "image"), path == kStandardStream ? "standard input" : path);
+}
+
+GrayImage ParseImage(std::span<const uint8_t> bytes, const std::string& name) {
+  const bool png = bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+  const bool pgm = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5';
+  if (!png && !pgm) throw QuarloError(ErrorKind::kBadInput, name + ": not an image (neither PNG nor binary PGM)");
+  // The readers take a stream; this one reads the bytes in place.
+  FileHandle file(fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"));
+  if (!file) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
+  return png ? ReadPng(file.get(), name, bytes.size()) : ReadPgm(file.get(), name, bytes.size());
+}
+
+ImageType ImageTypeOf(const std::string& path) {
+  if (path == kStandardStream) return ImageType::kPng;
+  const std::string ext = LowerExtension(path);
+  if (ext == ".png") return ImageType::kPng;
+  if (ext == ".pgm") return ImageType::kPgm;
+  throw QuarloError(ErrorKind::kBadParameters, path + ": unknown image type, use a .png or .pgm file name");
+}
+
+void WriteGrayImage(std::FILE* file, const std::string& name, ImageType type, int width, int height, int bitDepth,
+                    const uint16_t* samples) {
+  if (type == ImageType::kPng) {
+    WritePng(file, name, width, height, bitDepth <= 8 ? 8 : 16, samples);
+  } else {
+    WritePgm(file, name, width, height, (1 << bitDepth) - 1, samples);
+  }
 }
 
 void WriteImage8(const std::string& path, const GrayImage& image) { WriteImage8(path, path, image); }
 
 void WriteImage8(const std::string& name, const std::string& path, const GrayImage& image) {
-  const std::string ext = name == "-" ? ".png" : LowerExtension(name);
-  if (ext != ".png" && ext != ".pgm") {
-    throw QuarloError(ErrorKind::kBadParameters, name + ": unknown image type, use a .png or .pgm file name");
-  }
-  std::vector<uint8_t> bytes(image.samples.size());
-  std::transform(image.samples.begin(), image.samples.end(), bytes.begin(), ToByte);
-  if (ext == ".png") {
-    WritePng8(path, image.width, image.height, bytes.data());
-  } else {
-    WritePgm8(path, image.width, image.height, bytes.data());
-  }
+  const ImageType type = ImageTypeOf(name);
+  std::vector<uint16_t> samples(image.samples.size());
+  std::transform(image.samples.begin(), image.samples.end(), samples.begin(), ToByte);
+  FileHandle file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot create the image: " + SystemReason());
+  WriteGrayImage(file.get(), name, type, image.width, image.height, 8, samples.data());
+  if (std::fclose(file.release()) != 0) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the image: " + SystemReason());
 }
 
 }  // namespace quarlo

@@ -1,21 +1,26 @@
-// Binary PGM (P5) images: maxval up to 65535 in, 8-bit out.
+// Binary PGM (P5) images: maxval up to 65535 in and out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "imageio/GrayImage.h"
 
 namespace quarlo {
 
-// Reads a P5 file: header "P5", width, height and maxval separated by white
-// space (with # comments), one white space character, then the samples (one
-// byte each for maxval below 256, else two bytes, most significant first).
-// Throws QuarloError naming the file and the problem.
-GrayImage ReadPgm(const std::string& path);
+// Reads a P5 image from file: header "P5", width, height and maxval separated
+// by white space (with # comments), one white space character, then the
+// samples (one byte each for maxval below 256, else two bytes, most
+// significant first). A header claiming more samples than the fileBytes of
+// the file hold is refused before they are allocated. Throws QuarloError
+// naming name and the problem.
+GrayImage ReadPgm(std::FILE* file, const std::string& name, size_t fileBytes);
 
-// Writes width x height bytes as a P5 file with maxval 255. Throws
-// QuarloError naming the file when it cannot be written.
-void WritePgm8(const std::string& path, int width, int height, const uint8_t* bytes);
+// Writes width x height samples (each at most maxValue, 1..65535) as a P5
+// image. Throws QuarloError naming name when it cannot be written.
+void WritePgm(std::FILE* file, const std::string& name, int width, int height, int maxValue,
+              const uint16_t* samples);
 
 }  // namespace quarlo

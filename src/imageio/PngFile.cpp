@@ -3,7 +3,6 @@
 #include "imageio/PngFile.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "base/QuarloError.h"
-#include "imageio/FileHandle.h"
 
 namespace quarlo {
 namespace {
@@ -30,15 +28,23 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Owns the libpng read structures.
-class PngReadStruct final {
+// Owns the libpng structures of a reader or a writer.
+template <bool kWriter>
+class PngStruct final {
  public:
-  explicit PngReadStruct(PngMessage* message)
-      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
+  explicit PngStruct(PngMessage* message)
+      : png_(kWriter ? png_create_write_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)
+                     : png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
         info_(png_ ? png_create_info_struct(png_) : nullptr) {}
-  ~PngReadStruct() { png_destroy_read_struct(&png_, &info_, nullptr); }
-  PngReadStruct(const PngReadStruct&) = delete;
-  PngReadStruct& operator=(const PngReadStruct&) = delete;
+  ~PngStruct() {
+    if constexpr (kWriter) {
+      png_destroy_write_struct(&png_, &info_);
+    } else {
+      png_destroy_read_struct(&png_, &info_, nullptr);
+    }
+  }
+  PngStruct(const PngStruct&) = delete;
+  PngStruct& operator=(const PngStruct&) = delete;
 
   png_structp png() const { return png_; }
   png_infop info() const { return info_; }
@@ -47,6 +53,8 @@ class PngReadStruct final {
   png_structp png_;
   png_infop info_;
 };
+using PngReadStruct = PngStruct<false>;
+using PngWriteStruct = PngStruct<true>;
 
 float SampleAt(const png_byte* p, int index, bool wide) {
   return wide ? static_cast<float>((p[2 * index] << 8) | p[2 * index + 1])
@@ -70,23 +78,19 @@ void RowToGray(const png_byte* row, int width, int channels, bool wide, float* o
 // Deflate packs at most about 1032 bytes into one, so a file smaller than
 // its rows' bytes over that ratio cannot hold them: refused before they are
 // allocated.
-void CheckDataFitsFile(const std::string& path, std::FILE* file, png_uint_32 width, png_uint_32 height,
+void CheckDataFitsFile(const std::string& path, size_t fileBytes, png_uint_32 width, png_uint_32 height,
                        size_t rowBytes) {
   constexpr uint64_t kDeflateRatio = 1033;
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return;
   const uint64_t data = uint64_t{rowBytes} * height;
-  if (data <= kDeflateRatio * static_cast<uint64_t>(info.st_size)) return;
+  if (data <= kDeflateRatio * uint64_t{fileBytes}) return;
   throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
                     std::to_string(data) + " bytes of image data, more than a PNG file of " +
-                    std::to_string(info.st_size) + " bytes can hold");
+                    std::to_string(fileBytes) + " bytes can hold");
 }
 
 }  // namespace
 
-GrayImage ReadPng(const std::string& path) {
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw QuarloError(ErrorKind::kBadInput, path + ": cannot open the image");
+GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes) {
   PngMessage message;
   PngReadStruct reader(&message);
   png_structp png = reader.png();
@@ -99,15 +103,18 @@ GrayImage ReadPng(const std::string& path) {
   if (setjmp(png_jmpbuf(png))) {
     throw QuarloError(ErrorKind::kBadInput, path + ": not a readable PNG image (" + message.text + ")");
   }
-  png_init_io(png, file.get());
+  png_init_io(png, file);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (static_cast<long long>(width) * height > kMaxImagePixels) {
     throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                                                " is more than the " + std::to_string(kMaxImagePixels) +
-                                                " pixels an image may have");
+                      " is more than the " + std::to_string(kMaxImagePixels) +
+                      " pixels an image may have");
   }
+  const png_byte colourType = png_get_color_type(png, info);
+  image.hadColour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
+  image.hadAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   png_set_expand(png);       // palette to RGB, gray below 8 bits to 8, tRNS to alpha
   png_set_strip_alpha(png);
   png_set_interlace_handling(png);
@@ -115,7 +122,7 @@ GrayImage ReadPng(const std::string& path) {
   const int channels = png_get_channels(png, info);
   const bool wide = png_get_bit_depth(png, info) == 16;
   const size_t rowBytes = png_get_rowbytes(png, info);
-  CheckDataFitsFile(path, file.get(), width, height, rowBytes);
+  CheckDataFitsFile(path, fileBytes, width, height, rowBytes);
   pixels.resize(rowBytes * height);
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
@@ -133,19 +140,37 @@ GrayImage ReadPng(const std::string& path) {
   return image;
 }
 
-void WritePng8(const std::string& path, int width, int height, const uint8_t* bytes) {
-  png_image out;
-  std::memset(&out, 0, sizeof out);
-  out.version = PNG_IMAGE_VERSION;
-  out.width = static_cast<png_uint_32>(width);
-  out.height = static_cast<png_uint_32>(height);
-  out.format = PNG_FORMAT_GRAY;
-  const int ok = png_image_write_to_file(&out, path.c_str(), 0, bytes, 0, nullptr);
-  if (!ok) {
-    const std::string reason = out.message;
-    png_image_free(&out);
-    throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the PNG image (" + reason + ")");
+void WritePng(std::FILE* file, const std::string& name, int width, int height, int bitDepth,
+              const uint16_t* samples) {
+  PngMessage message;
+  PngWriteStruct writer(&message);
+  png_structp png = writer.png();
+  png_infop info = writer.info();
+  if (!png || !info) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot set up the PNG writer");
+  const bool wide = bitDepth > 8;
+  const size_t rowBytes = static_cast<size_t>(width) * (wide ? 2 : 1);
+  std::vector<png_byte> row(rowBytes);
+  // Everything that libpng may jump over lives above this line.
+  if (setjmp(png_jmpbuf(png))) {
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the PNG image (" + message.text + ")");
   }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), wide ? 16 : 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    const uint16_t* source = samples + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      if (wide) {
+        row[2 * x] = static_cast<png_byte>(source[x] >> 8);
+        row[2 * x + 1] = static_cast<png_byte>(source[x] & 0xff);
+      } else {
+        row[x] = static_cast<png_byte>(source[x]);
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
 }
 
 }  // namespace quarlo

@@ -11,13 +11,12 @@
 
 #include "base/QuarloError.h"
 #include "base/RegularFile.h"
+#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
 namespace {
 
-constexpr int kMaxSide = 8191;  // the stream header holds W and H in 13 bits
-constexpr int kMaxLevels = 15;  // and L in 4 bits
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

@@ -18,16 +18,20 @@ constexpr size_t kChunk = 1 << 14;
 
 }  // namespace
 
+void ToLittleEndian(std::span<const float> values, uint8_t* bytes) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(bits >> (8 * b));
+  }
+}
+
 void WritePyramidFile(const std::string& path, std::span<const float> values) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the coefficient file");
   char bytes[kChunk * 4];
   for (size_t start = 0; start < values.size(); start += kChunk) {
     const size_t n = std::min(kChunk, values.size() - start);
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t bits = std::bit_cast<uint32_t>(values[start + i]);
-      for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<char>(bits >> (8 * b));
-    }
+    ToLittleEndian(values.subspan(start, n), reinterpret_cast<uint8_t*>(bytes));
     file.write(bytes, static_cast<std::streamsize>(4 * n));
   }
   file.close();

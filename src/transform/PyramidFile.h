@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace quarlo {
+
+// The values as little-endian IEEE-754 bytes, 4 per value, into bytes.
+void ToLittleEndian(std::span<const float> values, uint8_t* bytes);
 
 // Writes the values; throws QuarloError naming the file when it cannot be
 // created or fully written.

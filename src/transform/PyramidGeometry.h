@@ -2,11 +2,9 @@
 // size whose bands tile the coefficient file exactly.
 #pragma once
 
-namespace quarlo {
+#include "format/StreamHeaderFields.h"
 
-// The largest frame side the coded stream header can carry (13 bits).
-constexpr int kMaxFrameExtent = 8191;
-constexpr int kMaxLevels = 15;
+namespace quarlo {
 
 struct PyramidGeometry final {
   int width;         // the image, before padding
@@ -21,7 +19,7 @@ long long PaddedExtent(long long extent, int levels);
 
 // Checks the sizes and derives the padded ones. Throws QuarloError when a
 // side is below 1, the level count is outside 1..15, or a padded side
-// exceeds kMaxFrameExtent.
+// exceeds kMaxSide.
 PyramidGeometry MakePyramidGeometry(int width, int height, int levels);
 
 // Whole-sample symmetric extension of the indices 0..n-1 to any index:

@@ -1,6 +1,7 @@
 // The zero-tree coder frame and the embedded coder's pass loop and
 // subordinate pass.
 #include "zerotree/CZeroTreeEnc.h"
+#include "format/ZeroTreeFormat.h"
 
 namespace quarlo {
 
@@ -20,11 +21,11 @@ int32_t CZeroTreeEnc::EndEncode() {
 // its models at the same points.
 int32_t CZeroTreeEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   BeginEncode(encoderIn);
-  CBasicEncoder refinement(encoderIn, 2, kModelLimit);
-  CBasicEncoder d0(encoderIn, 4, kModelLimit);
-  CBasicEncoder d1(encoderIn, 4, kModelLimit);
-  CBasicEncoder d2(encoderIn, 4, kModelLimit);
-  CBasicEncoder d3(encoderIn, 4, kModelLimit);
+  CBasicEncoder refinement(encoderIn, kZeroTreeRefinementModel);
+  CBasicEncoder d0(encoderIn, kDominantModel);
+  CBasicEncoder d1(encoderIn, kDominantModel);
+  CBasicEncoder d2(encoderIn, kDominantModel);
+  CBasicEncoder d3(encoderIn, kDominantModel);
   const ZtDominantModels dominant = {&d0, &d1, &d2, &d3};
 
   for (int32_t T = threshold; T != 0; T >>= 1) {

@@ -1,20 +1,21 @@
 // The SPIHT coder's intake, pass loop, sorting pass and refinement pass.
 #include "zerotree/CZtSPIHTEnc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "frame/CFrameDWT.h"
+#include "format/SetPartitionFormat.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {
 
 namespace {
 
-// Look-ahead distances of the list walks, in entries: far enough for a load
-// from memory to arrive before the walk gets there.
-constexpr uint32_t kFar = 64;
-constexpr uint32_t kNear = 32;
+// Look-ahead of the set sweep, in entries: far enough for a load from
+// memory to arrive before the sweep gets there.
+constexpr uint32_t kAhead = 32;
 
 void Prefetch(const void* p) {
   if (p != nullptr) __builtin_prefetch(p);
@@ -23,44 +24,36 @@ void Prefetch(const void* p) {
 }  // namespace
 
 CZtSPIHTEnc::CZtSPIHTEnc(int width, int height, int levels)
-    : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()), maxima(pyramid) {
-  for (int l = 0; l < pyramid.levelCount; ++l) {
-    const size_t n = static_cast<size_t>(pyramid.Level(l).width) * pyramid.Level(l).height;
-    classes.emplace_back(static_cast<uint8_t*>(std::calloc(n, 1)));
-    if (!classes.back()) throw std::bad_alloc();
-  }
-}
+    : CZeroTreeEnc(width, height, levels), lip(lsp.Capacity()), lis(lsp.Capacity()), maxima(pyramid) {}
 
-// The same cells as CZeroTree::LoadFrame fills, each as its class; the
-// cleared quadrants keep the class 0 of their zero value.
+// The maxima come from the frame's values in one sweep down the levels, row
+// by row; the pyramid's cells stay untouched. The frame's geometry gives
+// every cell four offspring.
 void CZtSPIHTEnc::LoadFrame(const CFrameDWT& frame) {
   TakeGeometryAndThreshold(frame);
   source = &frame;
+  maxima.BuildFromRows(*this, [this](int l, int row, uint8_t* out) { WidthRow(l, row, out); });
+}
+
+void CZtSPIHTEnc::WidthRow(int l, int row, uint8_t* out) const {
+  const auto widths = [](const float* values, size_t n, uint8_t* to) {
+    for (size_t k = 0; k < n; ++k) to[k] = RoundedWidthFast(values[k]);
+  };
   const int L = pyramid.levelCount - 1;
-  for (int t = 0; t < L; ++t) {
-    const CDWTLevel& band = *frame.levels[t];
-    const size_t w = band.width;
-    const size_t stride = 2 * w;
-    uint8_t* const out = classes[static_cast<size_t>(L - t)].get();
-    for (uint32_t j = 0; j < band.height; ++j) {
-      const float* topRight = band.bands[1]->Row(j);
-      const float* bottomLeft = band.bands[2]->Row(j);
-      const float* bottomRight = band.bands[3]->Row(j);
-      uint8_t* const upper = out + j * stride;
-      uint8_t* const lower = out + (j + band.height) * stride;
-      for (size_t k = 0; k < w; ++k) {
-        upper[w + k] = CellClass(topRight[k]);
-        lower[k] = CellClass(bottomLeft[k]);
-        lower[w + k] = CellClass(bottomRight[k]);
-      }
-    }
+  if (l == 0) {
+    widths(source->Band(L - 1, 0).Row(static_cast<uint32_t>(row)), pyramid.Level(0).width, out);
+    return;
   }
-  const BandMatrix& approximation = *frame.levels[L - 1]->bands[0];
-  uint8_t* const root = classes[0].get();
-  const size_t rootWidth = pyramid.Level(0).width;
-  for (uint32_t j = 0; j < pyramid.Level(0).height; ++j) {
-    const float* row = approximation.Row(j);
-    for (size_t k = 0; k < rootWidth; ++k) root[j * rootWidth + k] = CellClass(row[k]);
+  // The row crosses the top-left quadrant (cleared) and band 1, or bands 2 and 3.
+  const CDWTLevel& band = source->Level(L - l);
+  const size_t w = band.width;
+  const auto r = static_cast<uint32_t>(row);
+  if (r < band.height) {
+    std::fill_n(out, w, uint8_t{0});
+    widths(source->Band(L - l, 1).Row(r), w, out + w);
+  } else {
+    widths(source->Band(L - l, 2).Row(r - band.height), w, out);
+    widths(source->Band(L - l, 3).Row(r - band.height), w, out + w);
   }
 }
 
@@ -70,26 +63,22 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   BeginEncode(encoderIn);
   lis.Clear();
   lip.Clear();
-  // The values stay fixed from here on, so the maxima below each cell answer
-  // every set test of the run.
-  maxima.BuildFrom(*this,
-                   [this](int l, int col, int row) { return static_cast<uint8_t>(Class(l, col, row) & kWidthBits); });
-  CBasicEncoder refinement(encoderIn, 2, kModelLimit);
-  CBasicEncoder significance(encoderIn, 3, kModelLimit);
-  CBasicEncoder setA(encoderIn, 2, kModelLimit);
-  CBasicEncoder setB(encoderIn, 2, kModelLimit);
+  CBasicEncoder refinement(encoderIn, kSetRefinementModel);
+  CBasicEncoder significance(encoderIn, kSignificanceModel);
+  CBasicEncoder setA(encoderIn, kSetTypeAModel);
+  CBasicEncoder setB(encoderIn, kSetTypeBModel);
   const ZtSpihtModels models{significance, setA, setB};
 
   // Every level-0 coefficient starts in both lists, in quad-split order.
   const CZtLevel& root = pyramid.Level(0);
   QuadScan(0, 0, root.Cols() - 1, root.Rows() - 1, [this](int col, int row) {
-    lis.Append({col, row, 0, ZtSetEntry::kTypeA});
-    lip.Append({col, row, 0});
+    lis.Append(TypeASet(col, row, 0));
+    lip.Append({*FrameCell(*source, 0, col, row), col, row, 0});
     return false;
   });
 
   for (int32_t T = threshold; T != 0; T >>= 1) {
-    if (SortingPass(CZtSubtreeMaxima::WidthOf(T), budget, models)) break;
+    if (SortingPass({T - 0.5, CZtSubtreeMaxima::WidthOf(T)}, budget, models)) break;
     refineCount = lsp.Count();  // includes this pass's new coefficients
     if (RefinementPass(T, budget, refinement)) break;
     PassDone(T);
@@ -100,99 +89,87 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
 
 // Mirror: the kind-1 decoder's sorting pass walks the same lists and reads
 // a symbol wherever one is written here.
-bool CZtSPIHTEnc::SortingPass(uint8_t tWidth, int32_t budget, const ZtSpihtModels& models) {
-  const auto pointTest = [this](const ZtPoint& p) { PrefetchPointTest(p); };
-  const auto pointCoding = [this, tWidth](const ZtPoint& p) { PrefetchPointCoding(tWidth, p); };
-  const bool spent = lip.WalkAhead(kFar, pointTest, kNear, pointCoding, [&](ZtPoint& p) {
-    if (BudgetSpent(budget)) return true;
-    if (CodeSignificance(tWidth, models.S, p.level, p.col, p.row) != 0) {
-      lsp.Append({p.col, p.row, p.level, Magnitude(p.level, p.col, p.row)});
-      lip.Remove(p);
-    }
-    return false;
+bool CZtSPIHTEnc::SortingPass(const Plane& plane, int32_t budget, const ZtSpihtModels& models) {
+  using PointSweep = CZtList<ZtValuePoint>::Sweep;
+  const auto nothing = [](const ZtValuePoint&) {};
+  const bool spent = lip.SweepAhead(0, nothing, [&](ZtValuePoint& p) {
+    if (BudgetSpent(budget)) return PointSweep::kStop;
+    if (CodeSignificance(plane, models.S, p.value) == 0) return PointSweep::kKeep;
+    lsp.Append({p.Col(), p.Row(), p.Level(), std::fabs(p.value)});
+    return PointSweep::kDrop;
   });
   if (spent) return true;
 
-  // Sets appended while walking are reached in this same walk.
-  const auto setTest = [this](const ZtSetEntry& e) { PrefetchSetTest(e); };
-  const auto setSplit = [this, tWidth](const ZtSetEntry& e) { PrefetchSetSplit(tWidth, e); };
-  return lis.WalkAhead(kFar, setTest, kNear, setSplit, [&](ZtSetEntry& e) {
-    if (BudgetSpent(budget)) return true;
-    if (e.type == ZtSetEntry::kTypeA) {
-      const bool significant = TypeASignificant(tWidth, e);
+  // Sets appended while sweeping are reached in this same sweep.
+  using SetSweep = CZtList<ZtSetWidth>::Sweep;
+  const auto split = [this, &plane](const ZtSetWidth& e) { PrefetchSplit(plane.tWidth, e); };
+  return lis.SweepAhead(kAhead, split, [&](ZtSetWidth& e) {
+    if (BudgetSpent(budget)) return SetSweep::kStop;
+    const bool significant = e.width >= plane.tWidth;
+    if (e.type == kSetTypeA) {
       models.A.Encode(significant ? 1 : 0);
-      return significant && SplitTypeA(tWidth, budget, models.S, e);
+      if (!significant) return SetSweep::kKeep;
+      return SplitTypeA(plane, budget, models.S, e) ? SetSweep::kStop : SetSweep::kDrop;
     }
-    const bool significant = TypeBSignificant(tWidth, e);
     models.B.Encode(significant ? 1 : 0);
-    if (significant) SplitTypeB(e);
-    return false;
+    if (!significant) return SetSweep::kKeep;
+    SplitTypeB(e);
+    return SetSweep::kDrop;
   });
 }
 
-bool CZtSPIHTEnc::SplitTypeA(uint8_t tWidth, int32_t budget, CBasicEncoder& S, ZtSetEntry& e) {
+// A stop here leaves the set in lis as type A with the offspring coded so
+// far already in lsp or lip.
+bool CZtSPIHTEnc::SplitTypeA(const Plane& plane, int32_t budget, CBasicEncoder& S, const ZtSetWidth& e) {
+  assert(OffspringMask(e.level, e.col, e.row) == 0x0fu);
   const int child = e.level + 1;
-  // A stop here leaves the set in lis as type A with the offspring coded so
-  // far already in lsp or lip.
-  const bool spent = ForEachSplitChild(e, [&](int col, int row) {
-    if (BudgetSpent(budget)) return true;
-    if (CodeSignificance(tWidth, S, child, col, row) != 0) {
-      lsp.Append({col, row, child, Magnitude(child, col, row)});
-    } else {
-      lip.Append({col, row, child});
+  const float* const rows[2] = {OffspringRow(e, 0), OffspringRow(e, 1)};
+  if (rows[0] != nullptr) {  // else all four lie in the cleared quadrant
+    for (int k = 0; k < 4; ++k) {
+      if (BudgetSpent(budget)) return true;
+      const int dx = ZtOffspring::kDx[k];
+      const int dy = ZtOffspring::kDy[k];
+      const float v = rows[dy][dx];
+      if (CodeSignificance(plane, S, v) != 0) {
+        lsp.Append({2 * e.col + dx, 2 * e.row + dy, child, std::fabs(v)});
+      } else {
+        lip.Append({v, 2 * e.col + dx, 2 * e.row + dy, child});
+      }
     }
-    return false;
-  });
-  if (spent) return true;
-  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, ZtSetEntry::kTypeB});
-  lis.Remove(e);
+  }
+  if (e.level + 2 < pyramid.levelCount) {
+    lis.Append({e.col, e.row, e.level, kSetTypeB, e.grand});
+  }
   return false;
 }
 
-void CZtSPIHTEnc::SplitTypeB(ZtSetEntry& e) {
-  ForEachSplitChild(e, [&](int col, int row) {
-    lis.Append({col, row, e.level + 1, ZtSetEntry::kTypeA});
-    return false;
-  });
-  lis.Remove(e);
+void CZtSPIHTEnc::SplitTypeB(const ZtSetWidth& e) {
+  const int child = e.level + 1;
+  for (int k = 0; k < 4; ++k) {
+    const int col = 2 * e.col + ZtOffspring::kDx[k];
+    const int row = 2 * e.row + ZtOffspring::kDy[k];
+    if (InClearedQuadrant(e.level, col, row)) continue;
+    lis.Append(TypeASet(col, row, child));
+  }
 }
 
-int32_t CZtSPIHTEnc::CodeSignificance(uint8_t tWidth, CBasicEncoder& S, int l, int col, int row) {
-  const uint8_t c = Class(l, col, row);
-  if ((c & kWidthBits) < tWidth) {
+int32_t CZtSPIHTEnc::CodeSignificance(const Plane& plane, CBasicEncoder& S, float v) {
+  if (!Reaches(v, plane.reach)) {
     S.Encode(0);
     return 0;
   }
   // A significant value is never 0 since T >= 1: not positive is negative.
-  const bool positive = (c & kPositiveBit) != 0;
+  const bool positive = v > 0.0f;
   S.Encode(positive ? 1 : 2);
   return positive ? 1 : -1;
 }
 
-
-void CZtSPIHTEnc::PrefetchPointTest(const ZtPoint& p) const {
-  if (p.level != kZtRemoved) Prefetch(ClassAddress(p.level, p.col, p.row));
-}
-
-void CZtSPIHTEnc::PrefetchPointCoding(uint8_t tWidth, const ZtPoint& p) const {
-  if (p.level != kZtRemoved && (Class(p.level, p.col, p.row) & kWidthBits) >= tWidth) {
-    Prefetch(FrameCell(*source, p.level, p.col, p.row));
-  }
-}
-
-void CZtSPIHTEnc::PrefetchSetTest(const ZtSetEntry& e) const {
-  if (e.level == kZtRemoved) return;
-  Prefetch(e.type == ZtSetEntry::kTypeA ? maxima.DescendantsEntry(e.col, e.row, e.level)
-                                        : maxima.GrandDescendantsEntry(e.col, e.row, e.level));
-}
-
-void CZtSPIHTEnc::PrefetchSetSplit(uint8_t tWidth, const ZtSetEntry& e) const {
-  // Only a type-A split reads the offspring; its first four sit in two rows.
-  if (e.level == kZtRemoved || e.type != ZtSetEntry::kTypeA || !TypeASignificant(tWidth, e)) return;
-  const int l = e.level + 1;
-  for (int dy = 0; dy < 2; ++dy) {
-    Prefetch(ClassAddress(l, 2 * e.col, 2 * e.row + dy));
-    Prefetch(FrameCell(*source, l, 2 * e.col, 2 * e.row + dy));
+void CZtSPIHTEnc::PrefetchSplit(uint8_t tWidth, const ZtSetWidth& e) const {
+  if (e.width < tWidth) return;
+  if (e.type == kSetTypeA) {
+    for (int dy = 0; dy < 2; ++dy) Prefetch(OffspringRow(e, dy));
+  } else {
+    for (int dy = 0; dy < 2; ++dy) Prefetch(maxima.PairEntry(2 * e.col, 2 * e.row + dy, e.level + 1));
   }
 }
 

@@ -29,11 +29,10 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
  public:
   CZtSPIHTEnc(int width, int height, int levels);
 
-  // Takes the frame in this coder's own form: per pyramid cell one byte with
-  // the bit width of the rounded magnitude and the sign, which answers every
-  // significance test; the pyramid itself stays empty (its pages are never
-  // touched). The frame is read again for the magnitude of each coefficient
-  // that becomes significant, so it must outlive Encode.
+  // Takes the frame: the subtree maxima of its rounded magnitudes' bit
+  // widths; the pyramid itself stays empty (its pages are never touched).
+  // The frame is read again for the values of the offspring of each set that
+  // splits, so it must outlive Encode.
   void LoadFrame(const CFrameDWT& frame) override;
 
   // Codes the loaded frame at thresholds T0, T0/2, ..., 1 until the budget
@@ -41,8 +40,10 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   // advanced the encoder's count. The frame is left unchanged.
   int32_t Encode(ArithEncoder& encoderIn, int32_t budget) override;
 
-  CZtList<ZtPoint> lip;
-  CZtList<ZtSetEntry> lis;
+  // The entries carry what their tests need: a LIP entry its value, a LIS
+  // entry the width of its set's largest magnitude.
+  CZtList<ZtValuePoint> lip;
+  CZtList<ZtSetWidth> lis;
 
   // A cell's byte: the bit width of its rounded magnitude (so significant at
   // T exactly when the width reaches CZtSubtreeMaxima::WidthOf(T)) and
@@ -62,51 +63,46 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
     const uint32_t rounded = whole + (a - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
     return static_cast<uint8_t>(std::bit_width(rounded));
   }
+  // The significance test on the value itself: floor(|v| + 1/2) >= T exactly
+  // when |v| >= T - 1/2, compared in double, where both sides are exact
+  // (NaN is never significant). reach is T - 1/2.
+  static bool Reaches(float v, double reach) { return std::fabs(static_cast<double>(v)) >= reach; }
 
  private:
-  uint8_t Class(int l, int col, int row) const {
-    assert(0 <= col && col < pyramid.Level(l).Cols() && 0 <= row && row < pyramid.Level(l).Rows());
-    return *ClassAddress(l, col, row);
-  }
+  // The rounded magnitudes' bit widths of one whole row of level l, from the
+  // loaded frame (0 in the cleared quadrant).
+  void WidthRow(int l, int row, uint8_t* out) const;
 
-  // The sorting pass at T, whose bit width is tWidth.
-  bool SortingPass(uint8_t tWidth, int32_t budget, const ZtSpihtModels& models);
+  // One bit plane's sorting pass at T (bit width tWidth).
+  struct Plane {
+    double reach;  // T - 1/2
+    uint8_t tWidth;
+  };
+  bool SortingPass(const Plane& plane, int32_t budget, const ZtSpihtModels& models);
   bool RefinementPass(int32_t T, int32_t budget, CBasicEncoder& refinement);
-  // Codes the significance of cell (col, row) of level l with S; returns 0,
-  // +1 or -1 by its sign. Same symbols as IsSignificant on the value and its
-  // sign would give.
-  int32_t CodeSignificance(uint8_t tWidth, CBasicEncoder& S, int l, int col, int row);
-  // The magnitude a newly significant coefficient starts refining from.
-  float Magnitude(int l, int col, int row) const {
-    const float* const v = FrameCell(*source, l, col, row);
-    return v != nullptr ? std::fabs(*v) : 0.0f;
+  // Codes the significance of value v with S; returns 0, +1 or -1 by its
+  // sign. Same symbols as IsSignificant on the value and its sign would give.
+  static int32_t CodeSignificance(const Plane& plane, CBasicEncoder& S, float v);
+
+  // The first of the two rows of a type-A set's four offspring values in the
+  // frame (the second is the next band row), or null when they lie in the
+  // cleared quadrant. The frame's geometry gives every cell of a loaded
+  // coder exactly four offspring in a 2 x 2 block of one band.
+  const float* OffspringRow(const ZtSetEntry& e, int dy) const {
+    return FrameCell(*source, e.level + 1, 2 * e.col, 2 * e.row + dy);
   }
-  const uint8_t* ClassAddress(int l, int col, int row) const {
-    const size_t index = static_cast<size_t>(row) * pyramid.Level(l).width + static_cast<size_t>(col);
-    return &classes[static_cast<size_t>(l)][index];
+  // The type-A set of (col, row) of level l with both its widths.
+  ZtSetWidth TypeASet(int col, int row, int l) const {
+    return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l),
+            maxima.GrandDescendantsWidth(col, row, l)};
   }
-  // Starts the loads that the list entries a few steps ahead will need: the
-  // far look-ahead asks for the byte a test reads, the near one (when that
-  // byte says the entry is significant) for what coding it reads next.
-  void PrefetchPointTest(const ZtPoint& p) const;
-  void PrefetchPointCoding(uint8_t tWidth, const ZtPoint& p) const;
-  void PrefetchSetTest(const ZtSetEntry& e) const;
-  void PrefetchSetSplit(uint8_t tWidth, const ZtSetEntry& e) const;
+  // Starts the loads that a set a few steps ahead will need when it splits.
+  void PrefetchSplit(uint8_t tWidth, const ZtSetWidth& e) const;
 
   // Splits a significant type-A set: codes each offspring into lsp or lip
   // and queues its type-B set. True when the budget ran out on the way.
-  bool SplitTypeA(uint8_t tWidth, int32_t budget, CBasicEncoder& S, ZtSetEntry& e);
-  void SplitTypeB(ZtSetEntry& e);
-
-  // The two set tests, one comparison each against the subtree maxima; the
-  // recursive DescendantsSignificant and GrandDescendantsSignificant of
-  // CZeroTree are their reference.
-  bool TypeASignificant(uint8_t tWidth, const ZtSetEntry& e) const {
-    return maxima.DescendantsReach(tWidth, e.col, e.row, e.level);
-  }
-  bool TypeBSignificant(uint8_t tWidth, const ZtSetEntry& e) const {
-    return maxima.GrandDescendantsReach(tWidth, e.col, e.row, e.level);
-  }
+  bool SplitTypeA(const Plane& plane, int32_t budget, CBasicEncoder& S, const ZtSetWidth& e);
+  void SplitTypeB(const ZtSetWidth& e);
 
   // Children of a level-0 cell that fall into the cleared top-left quadrant
   // of level 1 are never coded.
@@ -115,30 +111,9 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
     return level == 0 && childCol < root.Cols() && childRow < root.Rows();
   }
 
-  // Calls visit(col, row) for each present offspring of e, in offspring
-  // order, that lies outside the cleared quadrant; stops when visit returns
-  // true and returns true then.
-  template <class Visit>
-  bool ForEachSplitChild(const ZtSetEntry& e, Visit&& visit) const {
-    const uint32_t mask = OffspringMask(e.level, e.col, e.row);
-    for (int k = 0; k < ZtOffspring::kMax; ++k) {
-      const int col = 2 * e.col + ZtOffspring::kDx[k];
-      const int row = 2 * e.row + ZtOffspring::kDy[k];
-      if (((mask >> k) & 1u) == 0 || InClearedQuadrant(e.level, col, row)) continue;
-      if (visit(col, row)) return true;
-    }
-    return false;
-  }
-
-  struct FreeClasses {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  // Per level, row-major: CellClass of each cell. Zero pages until
-  // LoadFrame, so an unloaded coder costs no memory for them.
-  std::vector<std::unique_ptr<uint8_t[], FreeClasses>> classes;
-  const CFrameDWT* source = nullptr;           // the loaded frame
-  CZtSubtreeMaxima maxima;   // built from classes when Encode starts
-  uint32_t refineCount = 0;  // LSP entries the current refinement pass visits
+  const CFrameDWT* source = nullptr;  // the loaded frame
+  CZtSubtreeMaxima maxima;            // built by LoadFrame
+  uint32_t refineCount = 0;           // LSP entries the current refinement pass visits
 };
 
 }  // namespace quarlo

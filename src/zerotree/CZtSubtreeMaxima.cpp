@@ -10,8 +10,7 @@ CZtSubtreeMaxima::CZtSubtreeMaxima(const CZtPyramid& shape) {
   for (int l = 0; l < finest; ++l) {
     const CZtLevel& level = shape.Level(l);
     const size_t n = static_cast<size_t>(level.width) * level.height;
-    below.emplace_back(new uint8_t[n]);
-    if (l + 1 < finest) belowOffspring.emplace_back(new uint8_t[n]);
+    pairs.emplace_back(new uint8_t[2 * n]);
   }
 }
 

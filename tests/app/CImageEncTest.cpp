@@ -47,8 +47,8 @@ Coded EncodeFrame(CFrameDWT& frame, int kind, int budget, const std::string& ans
 // and a largest magnitude of 1000.7.
 std::unique_ptr<CFrameDWT> ExampleFrame() {
   auto frame = std::make_unique<CFrameDWT>(512, 512, 4u, 0.0f, 18);
-  frame->levels[1]->bands[2]->At(3, 5) = -1000.7f;
-  frame->levels[0]->bands[1]->At(0, 0) = 999.0f;
+  frame->Band(1, 2).At(3, 5) = -1000.7f;
+  frame->Band(0, 1).At(0, 0) = 999.0f;
   return frame;
 }
 
@@ -92,7 +92,7 @@ TEST(CImageEncTest, CodesTheHeaderFieldsInOrderAndWidth) {
     const size_t codedBits = kExamplePrefix.size() + c.afterPrefix.size();
     EXPECT_EQ(coded.payload, kExamplePrefix + c.afterPrefix + FlushTail(codedBits));
     EXPECT_EQ(coded.returned, c.returned);
-    EXPECT_EQ(coded.console.empty(), !UsesQualityLayers(c.kind)) << coded.console;
+    EXPECT_EQ(coded.console.empty(), !HasLayerFields(c.kind)) << coded.console;
   }
 }
 
@@ -117,7 +117,7 @@ TEST(CImageEncTest, FrameFieldsFollowTheFrame) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
     CFrameDWT frame(c.width, c.height, c.levels, c.mean, c.tag);
-    frame.levels[c.levels - 1]->bands[0]->At(0, 0) = c.value;
+    frame.Band(c.levels - 1, 0).At(0, 0) = c.value;
     const Coded coded = EncodeFrame(frame, kKindSetPartition, 0);
     EXPECT_EQ(ReadHeaderFields(coded.payload), c.expected);
   }

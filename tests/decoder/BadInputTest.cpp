@@ -66,7 +66,7 @@ TEST(BadInput, ChunkAndHeaderFaultsAreNamed) {
   const std::vector<Case> cases = {
       {"empty file", {}, "0 bytes; a chunk starts with a 4-byte length"},
       {"3 bytes", {3, 0, 0}, "3 bytes; a chunk starts with a 4-byte length"},
-      {"length past the end", {40, 0, 0, 0, 1, 2, 3}, "chunk length 40 but only 3 bytes follow it"},
+      {"cut inside the stream header", {40, 0, 0, 0, 1, 2, 3}, "ends inside the stream header's height field"},
       {"length past the format's limit", huge, "above the format's limit"},
       {"bytes after the chunk", trailing, "1 bytes after the chunk's end"},
       {"no closing zero bytes", Chunk(noZeros), "does not end with two zero bytes"},
@@ -76,7 +76,7 @@ TEST(BadInput, ChunkAndHeaderFaultsAreNamed) {
       {"width 0", Chunk(HeaderPayload(Fields(0, 32, 2, 8, 1))), "has an empty side"},
       {"no level", Chunk(HeaderPayload(Fields(32, 32, 0, 8, 1))), "level count 0"},
       {"side not a multiple", Chunk(HeaderPayload(Fields(100, 32, 2, 8, 1))), "size 100 x 32 is not a multiple"},
-      {"unknown kind", Chunk(HeaderPayload(Fields(32, 32, 2, 8, 5))), "coder kind 5 is not one of 0, 1, 6, 7"},
+      {"unknown kind", Chunk(HeaderPayload(Fields(32, 32, 2, 8, 5))), "coder kind 5 is not one of 0, 1, 6, 7, 8"},
       {"exponent 31", Chunk(HeaderPayload(Fields(32, 32, 2, 31, 1))), "magnitude exponent 31"},
       {"bit share above 100", Chunk(HeaderPayload(layered)), "bit share 120 % of layer 0 is above 100"},
   };

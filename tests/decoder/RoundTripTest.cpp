@@ -49,6 +49,9 @@ double FullBudgetValue(int kind, float v, int topExponent) {
       r = mm == t ? t + 0.25 : mm == 2 * t - 1 ? 2 * t - 0.75 : mm;
       break;
     }
+    case 8:  // planes from the largest M down to 1: M itself
+      r = m;
+      break;
     case 6:  // decisions stop before the last plane: M of 1 is never coded
       r = m >= 2 ? m : 0;
       break;
@@ -95,7 +98,7 @@ TEST_P(FullBudget, GivesBackWhatTheReadmeStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FullBudget,
-                         ::testing::Combine(::testing::Values(0, 1, 6, 7),
+                         ::testing::Combine(::testing::Values(0, 1, 6, 7, 8),
                                             ::testing::Values(Shape::kPhoto, Shape::kUniform, Shape::kSparse,
                                                               Shape::kHalves)));
 
@@ -132,7 +135,7 @@ TEST_P(BudgetSweep, ErrorFallsAndBudgetsAreMirroredExactly) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BudgetSweep, ::testing::Values(0, 1, 6, 7));
+INSTANTIATE_TEST_SUITE_P(Kinds, BudgetSweep, ::testing::Values(0, 1, 6, 7, 8));
 
 // Every decoded value agrees in sign with its coefficient and lies within
 // the interval that produced it: what garbage from a wrong symbol breaks.

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -62,22 +67,19 @@ TEST(CFrameDWTTest, BuildsZeroBandsOfTheHalvedSizes) {
   EXPECT_EQ(frame.GetLevelCount(), 3u);
   EXPECT_EQ(frame.GetMean(), 1.5f);
   EXPECT_EQ(frame.headerTag, 18);
-  EXPECT_EQ(frame.image.width, 32u);
-  EXPECT_EQ(frame.image.height, 16u);
-  for (const BandMatrix* matrix : frame.work) {
-    EXPECT_EQ(matrix->width, 16u);
-    EXPECT_EQ(matrix->height, 8u);
-  }
+  EXPECT_EQ(frame.width, 32);
+  EXPECT_EQ(frame.height, 16);
   const uint32_t widths[] = {16, 8, 4};
   const uint32_t heights[] = {8, 4, 2};
   for (unsigned i = 0; i < 3; ++i) {
-    const CDWTLevel& level = *frame.levels[i];
+    const CDWTLevel& level = frame.Level(i);
     EXPECT_EQ(level.width, widths[i]);
     EXPECT_EQ(level.height, heights[i]);
-    for (const BandMatrix* band : level.bands) {
-      EXPECT_EQ(band->width, widths[i]);
-      EXPECT_EQ(band->height, heights[i]);
-      for (size_t k = 0; k < band->ElementCount(); ++k) ASSERT_EQ(band->data[k], 0.0f);
+    for (int b = 0; b < 4; ++b) {
+      const BandMatrix& band = frame.Band(static_cast<int>(i), b);
+      EXPECT_EQ(band.width, widths[i]);
+      EXPECT_EQ(band.height, heights[i]);
+      for (size_t k = 0; k < band.ElementCount(); ++k) ASSERT_EQ(band.data[k], 0.0f);
     }
   }
   EXPECT_EQ(frame.MaxMagnitude(), 0.0f);
@@ -101,14 +103,14 @@ TEST(CFrameDWTTest, LargeFrameHoldsNoMemoryUntilWritten) {
   const CFrameDWT frame(8160, 8160, 4, 0.0f, 18);
   const size_t after = ResidentBytes();
   EXPECT_LT(after - before, size_t{32} << 20) << "before " << before << ", after " << after;
-  EXPECT_EQ(frame.levels[0]->bands[3]->At(4079, 4079), 0.0f);
+  EXPECT_EQ(frame.Band(0, 3).At(4079, 4079), 0.0f);
 }
 
 // A frame whose band b of level i holds, at (x, y), the value 1000 i + 100 b + 10 y + x.
 void FillByPosition(CFrameDWT& frame) {
   for (unsigned i = 0; i < frame.levelCount; ++i) {
     for (int b = 0; b < 4; ++b) {
-      BandMatrix& band = *frame.levels[i]->bands[b];
+      BandMatrix& band = frame.Band(i, b);
       for (uint32_t y = 0; y < band.height; ++y) {
         for (uint32_t x = 0; x < band.width; ++x) {
           band.Row(y)[x] = static_cast<float>(1000 * i + 100 * static_cast<unsigned>(b) + 10 * y + x);
@@ -135,14 +137,63 @@ TEST(CFrameDWTTest, MaxMagnitudeCountsTheBandsTheCodersRead) {
   };
   for (const Case& c : cases) {
     CFrameDWT frame(8, 8, 2, 0.0f, 18);
-    frame.levels[c.level]->bands[c.band]->At(c.x, c.y) = -7.25f;
+    frame.Band(c.level, c.band).At(c.x, c.y) = -7.25f;
     EXPECT_EQ(frame.MaxMagnitude(), c.expected) << c.name;
   }
   CFrameDWT mixed(8, 8, 2, 0.0f, 18);
-  mixed.levels[0]->bands[2]->At(0, 3) = 3.0f;
-  mixed.levels[1]->bands[3]->At(1, 1) = -7.5f;
-  mixed.levels[0]->bands[1]->At(2, 0) = 7.25f;
+  mixed.Band(0, 2).At(0, 3) = 3.0f;
+  mixed.Band(1, 3).At(1, 1) = -7.5f;
+  mixed.Band(0, 1).At(2, 0) = 7.25f;
   EXPECT_EQ(mixed.MaxMagnitude(), 7.5f);
+}
+
+// The bit-pattern scans against plain float loops on random frames with
+// NaN, infinities, huge values and signed zeros here and there: the largest
+// magnitude, and the check naming the lowest file offset.
+TEST(CFrameDWTTest, FastScansEqualThePlainLoops) {
+  std::mt19937 engine(13);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 2147483648.0f, -2147483520.0f, 2147483520.0f,
+                            -0.0f, 1e-40f};
+  for (int trial = 0; trial < 200; ++trial) {
+    const int side = 32;
+    std::vector<float> values(static_cast<size_t>(side) * side);
+    for (float& v : values) v = static_cast<float>(static_cast<int>(engine() % 20001) - 10000) / 7.0f;
+    const int bad = static_cast<int>(engine() % 4);
+    for (int i = 0; i < bad; ++i) values[engine() % values.size()] = specials[engine() % std::size(specials)];
+    CFrameDWT frame(side, side, 3, 0.0f, 18);
+    frame.LoadCoefficients(reinterpret_cast<const uint8_t*>(values.data()), values.size() * sizeof(float));
+
+    // Plain: the largest magnitude over the bands the coders read, in their order.
+    float plain = std::fabs(frame.Band(2, 0).data[0]);
+    const auto visit = [&plain](const BandMatrix& band) {
+      for (size_t k = 0; k < band.ElementCount(); ++k) {
+        if (std::fabs(band.data[k]) > plain) plain = std::fabs(band.data[k]);
+      }
+    };
+    visit(frame.Band(2, 0));
+    for (int level = 0; level < 3; ++level) {
+      for (int band = 1; band < 4; ++band) visit(frame.Band(level, band));
+    }
+    const float fast = frame.MaxMagnitude();
+    ASSERT_TRUE(std::isnan(plain) ? std::isnan(fast) : fast == plain) << "trial " << trial;
+
+    size_t firstBad = values.size();
+    for (size_t k = 0; k < values.size() && firstBad == values.size(); ++k) {
+      if (!(std::fabs(values[k]) < 2147483648.0f)) firstBad = k;
+    }
+    if (firstBad == values.size()) {
+      EXPECT_NO_THROW(frame.CheckCoefficients()) << "trial " << trial;
+      continue;
+    }
+    try {
+      frame.CheckCoefficients();
+      ADD_FAILURE() << "trial " << trial << ": no error for the value at " << firstBad;
+    } catch (const QuarloError& e) {
+      EXPECT_NE(std::string(e.what()).find("byte offset " + std::to_string(4 * firstBad) + ")"), std::string::npos)
+          << e.what();
+    }
+  }
 }
 
 TEST(CFrameDWTTest, CopyToTakesWholeBandsWhileTheyFit) {
@@ -164,7 +215,7 @@ TEST(CFrameDWTTest, CopyToTakesWholeBandsWhileTheyFit) {
     int32_t remaining = c.capacity;
     for (unsigned i = 0; i < 2; ++i) {
       for (int b = 0; b < 4; ++b) {
-        const BandMatrix& band = *frame.levels[i]->bands[b];
+        const BandMatrix& band = frame.Band(i, b);
         if (static_cast<int32_t>(band.ByteSize()) > remaining) continue;
         for (size_t e = 0; e < band.ElementCount(); ++e) expected[k++] = band.data[e];
         remaining -= static_cast<int32_t>(band.ByteSize());
@@ -211,7 +262,7 @@ TEST(CFrameDWTTest, OrderListCoversEveryCoefficientOnce) {
   ASSERT_EQ(list.size(), 64u * 32u);
   std::vector<int> seen(64 * 32, 0);
   for (const FrameletOrderEntry& entry : list) {
-    const CDWTLevel& level = *frame.levels[entry.pos.level];
+    const CDWTLevel& level = frame.Level(entry.pos.level);
     ASSERT_TRUE(entry.pos.x >= 0 && entry.pos.x < static_cast<int>(level.width));
     ASSERT_TRUE(entry.pos.y >= 0 && entry.pos.y < static_cast<int>(level.height));
     ASSERT_TRUE(entry.pos.band != 0 || entry.pos.level == 2);

@@ -31,17 +31,18 @@ std::vector<float> PositionValues(int width, int height) {
 float FileValue(int column, int row) { return static_cast<float>(1000 + 100 * row + column); }
 
 void ExpectBandFrom(const CFrameDWT& frame, unsigned level, int band, int column, int row) {
-  const CDWTLevel& lv = *frame.levels[level];
+  const CDWTLevel& lv = frame.Level(level);
   for (uint32_t y = 0; y < lv.height; ++y) {
     for (uint32_t x = 0; x < lv.width; ++x) {
-      ASSERT_EQ(lv.bands[band]->Row(y)[x], FileValue(column + static_cast<int>(x), row + static_cast<int>(y)))
+      ASSERT_EQ(frame.Band(static_cast<int>(level), band).Row(y)[x],
+                FileValue(column + static_cast<int>(x), row + static_cast<int>(y)))
           << "level " << level << " band " << band << " at " << x << "," << y;
     }
   }
 }
 
 void ExpectBandZero(const CFrameDWT& frame, unsigned level, int band) {
-  const BandMatrix& matrix = *frame.levels[level]->bands[band];
+  const BandMatrix& matrix = frame.Band(level, band);
   for (size_t k = 0; k < matrix.ElementCount(); ++k) ASSERT_EQ(matrix.data[k], 0.0f) << k;
 }
 

@@ -35,12 +35,12 @@ std::string ReferenceDump(const CFrameDWT& frame, bool rounded, bool allBands) {
   put(std::snprintf(field, sizeof field, "L=%d W=%d H=%d Mean=%f\n", levels, frame.width, frame.height,
                     static_cast<double>(frame.mean)));
   for (int i = levels - 1; i >= 0; --i) {
-    const CDWTLevel& level = *frame.levels[i];
+    const CDWTLevel& level = frame.Level(i);
     for (int c = (i == levels - 1 || allBands) ? 0 : 1; c <= 3; ++c) {
       put(std::snprintf(field, sizeof field, "\nBand %d\n", c));
       for (int y = 0; y < static_cast<int>(level.height); ++y) {
         for (int x = 0; x < static_cast<int>(level.width); ++x) {
-          const float v = level.bands[c]->At(x, y);
+          const float v = frame.Band(i, c).At(x, y);
           if (rounded) {
             put(std::snprintf(field, sizeof field, "%9.2f ", std::floor(static_cast<double>(v) + 0.5)));
           } else {
@@ -77,7 +77,8 @@ TEST(DumpTextTest, MatchesPrintfOnRandomFramesForEveryFlag) {
   std::uniform_real_distribution<float> wide(-3000.0f, 3000.0f);
   CFrameDWT frame(64, 32, 3, -0.1f, 18);
   for (unsigned i = 0; i < frame.levelCount; ++i) {
-    for (BandMatrix* band : frame.levels[i]->bands) {
+    for (int b = 0; b < 4; ++b) {
+      BandMatrix* const band = &frame.Band(static_cast<int>(i), b);
       for (size_t k = 0; k < band->ElementCount(); ++k) {
         // Halves and quarters test the rounding, raw bit patterns everything else.
         const uint32_t kind = random() % 4;
@@ -97,7 +98,7 @@ TEST(DumpTextTest, MatchesPrintfOnRandomFramesForEveryFlag) {
 
 TEST(DumpTextTest, FreshFramePrintsTheCoarsestLevelFirst) {
   CFrameDWT frame(8, 8, 2, 0.0f, 18);
-  frame.levels[1]->bands[0]->At(1, 0) = 3.5f;
+  frame.Band(1, 0).At(1, 0) = 3.5f;
   const std::string text = Dump(frame, false, false);
   std::vector<std::string> lines;
   for (size_t start = 0; start < text.size();) {

@@ -91,7 +91,7 @@ TEST(CFrameletEncTest, SmallValuesCodeOnePlaneAtThresholdOne) {
   EXPECT_EQ(coder.Lip().size(), 18u);
   EXPECT_TRUE(SamePos(coder.Lip()[15], {1, 0, 0, 1}));
   ASSERT_EQ(coder.Lis().size(), 11u);
-  for (const FrameletSetEntry& set : coder.Lis()) EXPECT_EQ(set.type, FrameletSetEntry::kTypeA);
+  for (const FrameletSetEntry& set : coder.Lis()) EXPECT_EQ(set.type, kSetTypeA);
 }
 
 TEST(CFrameletEncTest, NegativeValueIsCodedAsTwoAndRefined) {
@@ -132,7 +132,7 @@ TEST(CFrameletEncTest, TypeBSetsSplitInTheWalkThatMadeThem) {
   ASSERT_EQ(coder.Lis().size(), 14u);
   EXPECT_TRUE(SamePos(coder.Lis()[0].pos, {1, 0, 2, 1}));
   for (int k = 0; k < 3; ++k) EXPECT_TRUE(SamePos(coder.Lis()[static_cast<size_t>(11 + k)].pos, lastSets[k]));
-  for (const FrameletSetEntry& set : coder.Lis()) EXPECT_EQ(set.type, FrameletSetEntry::kTypeA);
+  for (const FrameletSetEntry& set : coder.Lis()) EXPECT_EQ(set.type, kSetTypeA);
 }
 
 // Every budget from nothing to more than the whole run, after a 13-bit header:

@@ -1,5 +1,5 @@
-// The kind-6 coder seen from outside: block slots, layer limits, console
-// lines, the exponent field's range, the neighbour rule and large budgets.
+// The kind-6 coder seen from outside: layer limits, console lines, the exponent field's range, the neighbour rule and
+// large budgets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,35 +57,6 @@ int LastThresholdBefore(const std::string& console, int layer) {
   return std::atoi(console.c_str() + last + 8);
 }
 
-TEST(CFrameletRlcEncTest, BlockSlotGivesEachBandItsRoomCoarsestLevelFirst) {
-  struct Case {
-    int size, levels, level, band, x, y;
-    uint32_t slot;
-  };
-  const Case cases[] = {
-      {32, 1, 0, 1, 5, 9, 20},     // 16 x 16 bands: room 4 x 5 = 20 per band
-      {32, 1, 0, 3, 15, 15, 62},   // 60 + row of 16 x 8 blocks (1 x 2) + 0
-      {32, 1, 0, 2, 15, 15, 41},   // 8 x 16 blocks: 40 + 0 x 3 + 1
-      {32, 1, 0, 0, 9, 9, 4},      // 8 x 8 blocks: 1 x 3 + 1
-      {32, 2, 0, 1, 5, 9, 44},     // level 1 (8 x 8 bands) takes 4 x 6 = 24 slots first
-      {32, 2, 0, 3, 15, 15, 86},
-      {32, 2, 1, 2, 7, 7, 12},     // level 1 itself starts at 0
-      {64, 1, 0, 1, 17, 20, 79},   // 72 + 1 x 5 + 2
-      {64, 1, 0, 3, 31, 31, 226},  // 216 + 3 x 3 + 1
-  };
-  for (const Case& c : cases) {
-    const CFrameDWT frame(c.size, c.size, static_cast<unsigned>(c.levels), 0.0f, 18);
-    const FrameletPos pos{static_cast<int16_t>(c.x), static_cast<int16_t>(c.y), static_cast<int16_t>(c.level),
-                          static_cast<int16_t>(c.band)};
-    EXPECT_EQ(CFrameletRlcEnc::BlockSlot(frame, pos), c.slot)
-        << c.size << " L=" << c.levels << " level " << c.level << " band " << c.band << " (" << c.x << ", " << c.y
-        << ")";
-  }
-}
-
-// Layer 0 holds a few small band-0 values and ends early; layers 1 and 2 hold
-// large values and stop at their limits. The limits still add each share to
-// the previous limit: start + 1600, 2400 and 8000 bits.
 TEST(CFrameletRlcEncTest, LayerLimitsAreCumulativeTargetsOfTheWholeBudget) {
   CFrameDWT frame(64, 64, 2, 0.0f, 18);
   std::mt19937 random(7);

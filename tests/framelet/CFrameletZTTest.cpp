@@ -1,5 +1,5 @@
-// The framelet zero-tree engine: coefficient access, offspring, tree tests and
-// the initial lists.
+// The framelet zero-tree engine: coefficient access, tree tests and the
+// initial lists.
 #include "framelet/CFrameletZT.h"
 
 #include <gtest/gtest.h>
@@ -64,19 +64,6 @@ TEST(CFrameletZTTest, CodeSignificanceCodesTheDecisionAndTheSign) {
     for (const int symbol : c.coded) script.Code(test::Model::kSignificance, symbol);
     test::ExpectScriptedStream(actual, script);
   }
-}
-
-TEST(CFrameletZTTest, OffspringAreTheFourChildrenOneLevelFiner) {
-  const FrameletOffspring none[] = {
-      CFrameletZT::Offspring({1, 1, 0, 2}),  // finest level
-      CFrameletZT::Offspring({1, 1, 2, 0}),  // approximation band
-  };
-  for (const FrameletOffspring& o : none) EXPECT_EQ(o.count, 0);
-
-  const FrameletOffspring o = CFrameletZT::Offspring({1, 2, 2, 3});
-  ASSERT_EQ(o.count, 4);
-  const FrameletPos expected[4] = {{2, 4, 1, 3}, {3, 4, 1, 3}, {2, 5, 1, 3}, {3, 5, 1, 3}};
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(SamePos(o.pos[k], expected[k])) << k;
 }
 
 struct TreeCase {
@@ -146,7 +133,7 @@ TEST(CFrameletZTTest, InitListsTakesTheCoarsestBandsInQuadScanOrder) {
   for (size_t k = 0; k < lip.size(); ++k) EXPECT_TRUE(SamePos(zt.Lip()[k], lip[k])) << "lip " << k;
   for (size_t k = 0; k < lis.size(); ++k) {
     EXPECT_TRUE(SamePos(zt.Lis()[k].pos, lis[k])) << "lis " << k;
-    EXPECT_EQ(zt.Lis()[k].type, FrameletSetEntry::kTypeA) << "lis " << k;
+    EXPECT_EQ(zt.Lis()[k].type, kSetTypeA) << "lis " << k;
   }
   EXPECT_TRUE(zt.Lsp().empty());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "base/QuarloError.h"
@@ -118,7 +119,36 @@ TEST(FrameletLayersTest, WindowMaximumIsTheLargestValueInTheWindow) {
   for (const MaximumCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto frame = MakeFrame(8, 2, c.values);
-    EXPECT_EQ(WindowMaximum(*frame, c.window), c.expected);
+    EXPECT_EQ(WindowMaximum(*frame, BuildOrderMap(*frame), c.window), c.expected);
+  }
+}
+
+// The band-by-band maximum against a plain walk of the order list, on random
+// frames and windows.
+TEST(FrameletLayersTest, WindowMaximumEqualsTheOrderListWalk) {
+  std::mt19937 engine(41);
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<test::PlacedValue> values;
+    for (int i = 0; i < 60; ++i) {
+      const int level = static_cast<int>(engine() % 3);
+      const uint32_t side = 32u >> (level + 1);
+      const int band = level == 2 ? static_cast<int>(engine() % 4) : 1 + static_cast<int>(engine() % 3);
+      values.push_back({static_cast<int16_t>(engine() % side), static_cast<int16_t>(engine() % side),
+                        static_cast<int16_t>(level), static_cast<int16_t>(band),
+                        static_cast<float>(static_cast<int>(engine() % 2001) - 1000) / 8.0f});
+    }
+    const auto frame = MakeFrame(32, 3, values);
+    const FrameletOrderMap map = BuildOrderMap(*frame);
+    const uint32_t total = static_cast<uint32_t>(frame->OrderList().size());
+    const uint32_t lower = static_cast<uint32_t>(engine() % total);
+    const LayerWindow window{lower, lower + static_cast<uint32_t>(engine() % (total + 8 - lower))};
+    float plain = 0.0f;
+    for (const FrameletOrderEntry& e : frame->OrderList()) {
+      const float v = frame->Band(e.pos.level, e.pos.band).At(e.pos.x, e.pos.y);
+      if (window.Contains(e.order) && v > plain) plain = v;
+    }
+    ASSERT_EQ(WindowMaximum(*frame, map, window), plain) << "trial " << trial;
+    ASSERT_EQ(OrderTotal(*frame, 2), total + 2);
   }
 }
 

@@ -15,7 +15,7 @@
 namespace quarlo::test {
 
 inline float& Coef(CFrameDWT& frame, int level, int band, int x, int y) {
-  return frame.levels[level]->bands[band]->Row(static_cast<uint32_t>(y))[x];
+  return frame.Band(level, band).Row(static_cast<uint32_t>(y))[x];
 }
 
 // Layer settings as the image encoder hands them over: fractions, not percent.

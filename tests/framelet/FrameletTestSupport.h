@@ -28,12 +28,12 @@ struct PlacedValue {
 
 inline std::unique_ptr<CFrameDWT> MakeFrame(int side, unsigned levels, const std::vector<PlacedValue>& values) {
   auto frame = std::make_unique<CFrameDWT>(side, side, levels, 0.0f, 18);
-  for (const PlacedValue& v : values) frame->levels[v.level]->bands[v.band]->At(v.x, v.y) = v.value;
+  for (const PlacedValue& v : values) frame->Band(v.level, v.band).At(v.x, v.y) = v.value;
   return frame;
 }
 
 inline float ValueAt(const CFrameDWT& frame, int16_t x, int16_t y, int16_t level, int16_t band) {
-  return frame.levels[level]->bands[band]->At(x, y);
+  return frame.Band(level, band).At(x, y);
 }
 
 // An encoder over a recorder, with everything a comparison needs.

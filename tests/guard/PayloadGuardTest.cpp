@@ -84,7 +84,7 @@ std::map<std::string, std::string> CodeAll() {
       int kind;
       int layers;
     };
-    const KindLayers runs[] = {{0, 1}, {1, 1}, {6, 2}, {6, 3}, {7, 2}, {7, 3}};
+    const KindLayers runs[] = {{0, 1}, {1, 1}, {6, 2}, {6, 3}, {7, 2}, {7, 3}, {8, 1}};
     for (const KindLayers& run : runs) {
       for (const int budget : budgets) {
         std::ostringstream key;

@@ -31,26 +31,41 @@ TEST(InputFault, CoefficientFileTruncatedAtEveryLength) {
   }
 }
 
-// Every cut of a valid chunk: its length field then points past the end,
-// or there is no length field at all.
+// Every cut of a valid chunk: inside the length field or the stream header it
+// is refused; any longer cut decodes as the prefix it holds, with one line
+// saying where it was cut, to the coefficients the whole chunk gives when
+// decoding is limited to the bytes the cut kept.
 TEST(InputFault, StreamTruncatedAtEveryLength) {
   const test::ScratchFolder folder;
   WriteRunFiles(folder, 16, 16, 2, 60, 5);
   ASSERT_EQ(RunIn("quarlo", folder).status, 0);
   const std::string whole = folder.Read("comp.dat");
+  constexpr size_t kHeaderEnd = 4 + 10;  // the length field and the 78 header bits
   for (size_t length = 0; length < whole.size(); ++length) {
     SCOPED_TRACE("comp.dat of " + std::to_string(length) + " bytes");
     folder.Write("comp.dat", whole.substr(0, length));
     const auto before = folder.Entries();
-    const test::ProgramRun r = RunIn("quarlo-decode", folder);
-    ASSERT_EQ(r.status, 3);
-    const std::string expected =
-        "quarlo-decode: comp.dat: " +
-        (length < 4 ? std::to_string(length) + " bytes; a chunk starts with a 4-byte length\n"
-                    : "chunk length " + std::to_string(whole.size() - 4) + " but only " + std::to_string(length - 4) +
-                          " bytes follow it\n");
-    ASSERT_EQ(r.err, expected);
-    ASSERT_EQ(folder.Entries(), before);
+    const std::string cut = "cut at " + std::to_string(length) + " of " + std::to_string(whole.size()) + " bytes";
+    const test::ProgramRun r = RunIn("quarlo-decode", folder, {"-o", "cut.dat"});
+    if (length < kHeaderEnd) {
+      ASSERT_EQ(r.status, 3);
+      ASSERT_EQ(r.err.rfind(length < 4 ? "quarlo-decode: comp.dat: " + std::to_string(length) +
+                                             " bytes; a chunk starts with a 4-byte length\n"
+                                       : "quarlo-decode: comp.dat (" + cut + "): the payload of " +
+                                             std::to_string(length - 4) + " bytes ends inside the stream header's",
+                            0),
+                0u)
+          << r.err;
+      ASSERT_EQ(folder.Entries(), before);
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.err, "quarlo-decode: comp.dat: " + cut + ": decoding the prefix; budget 60 from param.asc\n");
+    folder.Write("comp.dat", whole);
+    const test::ProgramRun limited =
+        RunIn("quarlo-decode", folder, {"-o", "limited.dat", "--bytes", std::to_string(length - 4)});
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    ASSERT_EQ(folder.Read("cut.dat"), folder.Read("limited.dat"));
   }
 }
 

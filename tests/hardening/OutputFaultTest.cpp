@@ -161,14 +161,15 @@ TEST(OutputFault, LinkToAFullDeviceIsWrittenThroughAndFails) {
 }
 
 // AddressSanitizer reserves terabytes of address space, so no limit can be
-// set under it. The decoder's case is a valid header of the largest frame
-// (8188 x 8188), whose coefficients alone need 268 MB.
+// set under it. The encoder's case is a 2048 x 2048 frame, whose bands and
+// coder copies pass the 64 MiB limit; the decoder's a valid header of the
+// largest frame (8188 x 8188), whose coefficients alone need 268 MB.
 TEST(OutputFault, OutOfMemory) {
   if (kUnderAddressSanitizer) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
   const test::ScratchFolder folder;
   EarlierRun(folder);
   ASSERT_EQ(RunIn("quarlo-decode", folder, {"--budget", "4000"}).status, 0);
-  WriteRunFiles(folder, 1024, 1024, 5, 100000, 3);
+  WriteRunFiles(folder, 2048, 2048, 5, 100000, 3);
   // Width and height 8188, L = 1, tag 18, mean 0, exponent 20, kind 1, and
   // the two closing zero bytes.
   folder.Write("big.dat", std::string("\x0c\x00\x00\x00\xff\xe7\xff\x04\x90\x00\x00\x00\x05\x04\x00\x00", 16));

@@ -91,7 +91,7 @@ TEST_F(DecodeProgram, UsageErrorsAndHelp) {
   }
   const Outcome help = Decoder("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--max-memory MB]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n", 0), 0u);
   EXPECT_EQ(Files(), Names{});
 }
 
@@ -141,6 +141,39 @@ TEST_F(DecodeProgram, ParamAscBesideTheInputGivesTheBudget) {
   EXPECT_NE(mismatch.err.find("param.asc: 64 x 32 L=2 does not describe the stream's 32 x 32 L=2"), std::string::npos)
       << mismatch.err;
   EXPECT_EQ(Decoder("--budget 300").status, 0) << "--budget overrides param.asc";
+}
+
+// The zero-tree coders' payload never exceeds what its budget allows, so a
+// param.asc of the run that made the stream is always taken (and said so),
+// and one with a budget too small for the stream is refused with both numbers.
+TEST_F(DecodeProgram, TheBudgetOfParamAscMustAllowTheStream) {
+  const auto frame = MakeFrame(32, 32, 2, Shape::kPhoto, 33);
+  for (const int kind : {0, 1, 8}) {
+    for (int budget = 0; budget <= 400; budget += budget < 40 ? 1 : 37) {
+      SCOPED_TRACE("kind " + std::to_string(kind) + ", budget " + std::to_string(budget));
+      const ChunkPayload payload = Encode(frame, kind, budget);
+      WriteFile(dir / "comp.dat", ChunkFile(payload));
+      WriteFile(dir / "param.asc", "32 32 2 " + std::to_string(budget) + "\n");
+      const Outcome own = Decoder("");
+      ASSERT_EQ(own.status, 0) << own.err;
+      ASSERT_EQ(own.err, "quarlo-decode: comp.dat: budget " + std::to_string(budget) + " from param.asc\n");
+    }
+  }
+  const ChunkPayload large = Encode(frame, 1, 300);
+  WriteFile(dir / "comp.dat", ChunkFile(large));
+  WriteFile(dir / "param.asc", "32 32 2 100\n");
+  const Outcome other = Decoder("-o x.dat");
+  EXPECT_EQ(other.status, 3);
+  EXPECT_EQ(other.err, "quarlo-decode: param.asc: budget 100 allows a payload of at most 116 bytes, but comp.dat holds " +
+                           std::to_string(large.bytes.size()) + "; give the budget with --budget\n");
+  EXPECT_FALSE(fs::exists(dir / "x.dat"));
+  fs::remove(dir / "param.asc");
+  const Outcome beyond = Decoder("--bytes 100000");
+  EXPECT_EQ(beyond.status, 0);
+  EXPECT_EQ(beyond.err, "quarlo-decode: comp.dat: --bytes 100000 is beyond the payload's " +
+                            std::to_string(large.bytes.size()) + " bytes: decoding all of them\n");
+  ASSERT_EQ(Decoder("-o whole.dat").status, 0);
+  EXPECT_EQ(ReadFile(dir / "dec.dat"), ReadFile(dir / "whole.dat"));
 }
 
 TEST_F(DecodeProgram, FailuresLeaveNoOutputAndKeepAnEarlierOne) {

@@ -27,8 +27,8 @@ ProgramRun RunDwt(const ScratchFolder& dir, const std::string& arguments) {
 }
 
 const std::string kUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)\n"
-    "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
+    "; usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N) | "
+    "inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
 
 // A 100 x 37 gradient with some texture, written as PGM.
 GrayImage WriteTestImage(const std::string& path) {
@@ -50,21 +50,23 @@ TEST(QuarloDwtProgramTest, UsageErrorsExitTwoWithTheUsage) {
     const char* problem;
   };
   const std::vector<Case> cases = {
-      {"", "no command given"},
-      {"sideways a.png", "unknown command sideways"},
+      {"", "no command given (forward or inverse)"},
+      {"sideways a.png", "unknown command 'sideways'"},
       {"forward --bpp 1", "forward needs an IMAGE"},
       {"forward a.png", "forward needs exactly one of --bpp and --bytes"},
       {"forward a.png --bpp 1 --bytes 100", "forward needs exactly one of --bpp and --bytes"},
-      {"forward a.png --bpp fast", "rate 'fast' is not a number"},
-      {"forward a.png --levels 2.5 --bpp 1", "level count '2.5' is not a number"},
-      {"forward a.png --bpp", "--bpp needs a value"},
-      {"forward a.png b.png --bpp 1", "unexpected argument b.png"},
-      {"forward a.png --quality 9", "unknown option --quality"},
+      {"forward a.png --bpp fast", "--bpp 'fast' is not a positive number"},
+      {"forward a.png --bpp=-1", "--bpp '-1' is not a positive number"},
+      {"forward a.png --levels 0 --bpp 1", "--levels '0' is not a level count in 1..15"},
+      {"forward a.png --levels 2.5 --bpp 1", "--levels '2.5' is not a level count in 1..15"},
+      {"forward a.png --bpp", "option '--bpp' needs a value"},
+      {"forward a.png b.png --bpp 1", "unexpected argument 'b.png'"},
+      {"forward a.png --quality 9", "unknown option '--quality'"},
       {"inverse dec.dat -o out.png", "inverse needs --size WxH"},
       {"inverse dec.dat --size 8x8", "inverse needs -o OUT.png or OUT.pgm"},
       {"inverse --size 8x8 -o out.png", "inverse needs a coefficient file"},
-      {"inverse dec.dat --size 8by8 -o out.png", "size '8by8' is not WxH"},
-      {"inverse dec.dat --size 8x -o out.png", "height '' is not a number"},
+      {"inverse dec.dat --size 8by8 -o out.png", "--size '8by8' is not WxH"},
+      {"inverse dec.dat --size 8x -o out.png", "--size '8x' is not WxH with sides in 1..8191"},
   };
   const ScratchFolder dir;
   for (const Case& c : cases) {
@@ -72,11 +74,14 @@ TEST(QuarloDwtProgramTest, UsageErrorsExitTwoWithTheUsage) {
     const auto result = RunDwt(dir, c.arguments);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string("quarlo-dwt: ") + c.problem + "\n" + kUsage);
+    EXPECT_EQ(result.err, std::string("quarlo-dwt: ") + c.problem + kUsage);
   }
-  const auto help = RunDwt(dir, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, kUsage);
+  for (const char* option : {"--help", "-h", "forward --help"}) {
+    const auto help = RunDwt(dir, option);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: quarlo-dwt forward IMAGE", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("(default 5)"), std::string::npos) << help.out;
+  }
 }
 
 TEST(QuarloDwtProgramTest, ForwardThenInverseRestoresTheImage) {
@@ -141,10 +146,8 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"forward none.png --bpp 1", "none.png: cannot open the image"},
+      {"forward none.png --bpp 1", "none.png: cannot open the image: No such file or directory"},
       {"forward in.pgm --bytes 10", "a file of 10 bytes is below the 18 bytes of the smallest stream"},
-      {"forward in.pgm --bpp -1", "rate -1 bits per pixel is not a positive number"},
-      {"forward in.pgm --levels 0 --bpp 1", "level count 0 is outside 1..15"},
       {"inverse inp.dat --size 200x37 -o out.png", "inp.dat: holds 32768 bytes, expected 65536 for 16384 floats"},
       {"inverse inp.dat --size 100x37 --levels 3 -o out.png",
        "inp.dat: holds 32768 bytes, expected 21504 for 5376 floats"},

@@ -360,6 +360,27 @@ TEST(QuarloProgramTest, EquivalentRunsWriteTheSameFiles) {
   }
 }
 
+// --no-dump writes the same stream and leaves any earlier dump as it was.
+TEST(QuarloProgramTest, NoDumpWritesTheStreamOnly) {
+  const std::vector<uint8_t> frame = CoefficientBytes(64, 64, 12);
+  const ScratchFolder with;
+  const ScratchFolder without;
+  Files("64 64 2 500", frame)(with);
+  Files("64 64 2 500", frame)(without);
+  without.Write("_temp.in.txt", "earlier dump");
+  const ProgramRun runWith = RunQuarlo(with, {});
+  const ProgramRun runWithout = RunQuarlo(without, {"--no-dump"});
+  ASSERT_EQ(runWith.status, 0);
+  ASSERT_EQ(runWithout.status, 0);
+  EXPECT_EQ(runWithout.out, runWith.out);
+  EXPECT_EQ(runWithout.err, "");
+  EXPECT_EQ(without.Read("comp.dat"), with.Read("comp.dat"));
+  EXPECT_EQ(without.Read("_temp.in.txt"), "earlier dump");
+  EXPECT_EQ(without.Entries().size(), 4u) << "param.asc, inp.dat, comp.dat, the earlier dump";
+  EXPECT_EQ(RunQuarlo(without, {"--no-dump=yes"}).err,
+            "quarlo: option '--no-dump' takes no value; " + std::string(kEncodeUsageLine) + "\n");
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #else

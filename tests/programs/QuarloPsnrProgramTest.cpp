@@ -50,17 +50,26 @@ class QuarloPsnrProgramTest : public testing::Test {
   const ScratchFolder dir;
 };
 
-const std::string kUsage = "usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n";
+const std::string kUsage = "; usage: quarlo-psnr A B  (PNG or binary PGM images of one size)\n";
 
 TEST_F(QuarloPsnrProgramTest, UsageErrorsExitTwo) {
-  const std::string refused = "quarlo-psnr: expected two image files\n" + kUsage;
+  const std::string refused = "quarlo-psnr: expected two image files" + kUsage;
   ExpectRuns({
       {"", 2, "", refused},
       {"a.png", 2, "", refused},
       {"a.png b.png c.png", 2, "", refused},
-      {"-x a.png", 2, "", refused},
-      {"--help", 0, kUsage, ""},
+      {"-x a.png", 2, "", "quarlo-psnr: unknown option '-x'" + kUsage},
+      {"--version", 0, "quarlo-psnr " QUARLO_VERSION "\n", ""},
   });
+}
+
+TEST_F(QuarloPsnrProgramTest, HelpNamesTheOptions) {
+  for (const char* option : {"-h", "--help"}) {
+    const ProgramRun run = test::RunProgram("quarlo-psnr", {option}, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Usage: quarlo-psnr A B\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("  --version "), std::string::npos) << run.out;
+  }
 }
 
 TEST_F(QuarloPsnrProgramTest, ComparesPngWithPgm) {
@@ -75,7 +84,7 @@ TEST_F(QuarloPsnrProgramTest, FailuresExitOneWithOneLine) {
   WriteGray("wide.png", 4, 1, {0, 0, 0, 0});
   ExpectRuns({
       {"a.png wide.png", 1, "", "quarlo-psnr: images differ in size: 2x2 and 4x1\n"},
-      {"a.png none.png", 1, "", "quarlo-psnr: none.png: cannot open the image\n"},
+      {"a.png none.png", 1, "", "quarlo-psnr: none.png: cannot open the image: No such file or directory\n"},
   });
 }
 

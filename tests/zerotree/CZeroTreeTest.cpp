@@ -1,7 +1,5 @@
 // Tests of the zero-tree pyramid: intake of a frame, the first threshold,
 // parent and offspring relations and the tree significance tests.
-#include "zerotree/CZeroTree.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "base/QuarloError.h"
+#include "geometry/CZeroTree.h"
 #include "zerotree/ZtTestSupport.h"
 
 namespace quarlo {

@@ -1,13 +1,12 @@
 // Tests of the fixed-capacity list: removal with the tail trim, and the walk
 // that sees entries appended while it runs.
-#include "zerotree/CZtList.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "geometry/CZtList.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
 namespace quarlo {

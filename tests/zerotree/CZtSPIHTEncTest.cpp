@@ -100,7 +100,7 @@ TEST(CZtSPIHTEnc, BudgetStopInsideATypeASplit) {
       coder.lis.Walk([&](ZtSetEntry& e) {
         if (e.col == 2 && e.row == 0 && e.level == 0) {
           ++setsOf20;
-          EXPECT_EQ(e.type, ZtSetEntry::kTypeA);
+          EXPECT_EQ(e.type, kSetTypeA);
         }
         return false;
       });

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "entropy/ArithEncoder.h"
+#include "geometry/CZeroTree.h"
 #include "support/BitRecorder.h"
 #include "support/PyramidImage.h"
-#include "zerotree/CZeroTree.h"
 #include "zerotree/CZeroTreeEnc.h"
 
 namespace quarlo::test {

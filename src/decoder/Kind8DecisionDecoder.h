@@ -1,0 +1,25 @@
+// Reads one kind-8 decision through its model. Mirror: EncodeKind8Decision.
+// Both shares are non-empty (P0 in [2, 2^15 - 2] of a range above 2^14), so
+// no decision is ambiguous.
+#pragma once
+
+#include "decoder/ArithDecoder.h"
+#include "format/CBinaryModel.h"
+
+namespace quarlo {
+
+template <class Model>
+int DecodeKind8Decision(ArithDecoder& decoder, Model& model) {
+  const int c0 = model.P0();
+  decoder.UpdateRange();
+  const int bit = decoder.Target(CBinaryModel::kTotal) >= c0 ? 1 : 0;
+  if (bit != 0) {
+    decoder.DecodeSymbol(c0, CBinaryModel::kTotal, CBinaryModel::kTotal);
+  } else {
+    decoder.DecodeSymbol(0, c0, CBinaryModel::kTotal);
+  }
+  model.Update(bit);
+  return bit;
+}
+
+}  // namespace quarlo

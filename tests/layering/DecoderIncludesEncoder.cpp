@@ -1,0 +1,2 @@
+// Must not compile: the decoder layer sees no encoder header.
+#include "entropy/ArithEncoder.h"
