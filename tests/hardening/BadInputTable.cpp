@@ -88,8 +88,10 @@ std::string PngClaim(const std::string& setup) {
 }
 
 std::string Copy(const std::string& setup, const std::string& sourceDir) {
-  const auto [path, count] = NameAndRest(setup);
+  const auto [path, range] = NameAndRest(setup);
+  const auto [count, skip] = NameAndRest(range);
   std::ifstream in(sourceDir + "/" + path, std::ios::binary);
+  in.seekg(skip.empty() ? 0 : std::stol(skip));
   std::string bytes(std::stoul(count), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!in) throw std::runtime_error("cannot read " + path);
