@@ -46,12 +46,13 @@ uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
       coder = n * CFrameletRlcDec::kBytesPerCoefficient;
       break;
     case kKindContextSets: {
-      // A state byte per coefficient, the coarsest band listed whole at the
-      // start, the lists' growth and the found coefficients as reached.
+      // A state byte per coefficient, the coarsest band as far as it is
+      // listed at the start, the lists' growth and the found coefficients as
+      // reached.
       const uint64_t coarsest = n >> (2 * h.levels);
       const uint64_t entryBytes = sizeof(Kind8Point) + sizeof(Kind8Set);
-      coder = n + sizeof(CKind8Estimator) + coarsest * entryBytes + Reached(n, symbols) * sizeof(Kind8Sig) +
-              std::min(n, listed) * entryBytes;
+      coder = n + sizeof(CKind8Estimator) + Reached(coarsest, symbols + 2) * entryBytes +
+              Reached(n, symbols) * sizeof(Kind8Sig) + std::min(n, listed) * entryBytes;
       break;
     }
     default:
