@@ -35,8 +35,6 @@ class CKind8Dec::Side final {
     return bit;
   }
   uint32_t FoundMagnitude(int, int, int tLog2) const { return uint32_t{1} << tLog2; }
-  // No more decisions than the stream's bits can hold.
-  size_t ListRoom() const { return static_cast<size_t>(limit->ReachableSymbols() + 2); }
   // The decoder reads nothing that is not in the traversal's own state.
   void PrefetchPoint(int, int) const {}
   void PrefetchSet(const Kind8Set&) const {}

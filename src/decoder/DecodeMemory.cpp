@@ -46,13 +46,12 @@ uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
       coder = n * CFrameletRlcDec::kBytesPerCoefficient;
       break;
     case kKindContextSets: {
-      // A state byte per coefficient, the coarsest band as far as it is
-      // listed at the start, the lists' growth and the found coefficients as
-      // reached.
+      // Its decisions may take next to no bits (their probabilities come
+      // within 2^-14 of certainty), so no reach bounds them: a state byte
+      // per coefficient and the three lists at their capacities.
       const uint64_t coarsest = n >> (2 * h.levels);
-      const uint64_t entryBytes = sizeof(Kind8Point) + sizeof(Kind8Set);
-      coder = n + sizeof(CKind8Estimator) + Reached(coarsest, symbols + 2) * entryBytes +
-              Reached(n, symbols) * sizeof(Kind8Sig) + std::min(n, listed) * entryBytes;
+      coder = n + sizeof(CKind8Estimator) + n * sizeof(Kind8Point) + (n / 2 + coarsest) * sizeof(Kind8Set) +
+              n * sizeof(Kind8Sig);
       break;
     }
     default:

@@ -8,7 +8,8 @@
 
 namespace quarlo {
 
-// Every symbol narrows the arithmetic decoder's interval: its models keep a
+// Every symbol of a count model (kinds 0, 1, 6 and 7; not kind 8's binary
+// decisions) narrows the arithmetic decoder's interval: the models keep a
 // count of at least 1 for each other symbol in a total of at most 257, and
 // the interval spans more than 2^14 values, so a symbol consumes more than
 // 1/181 of a code bit. No more symbols than this are decoded from bits code

@@ -12,7 +12,6 @@
 //
 // each coding or reading its decision with the Model's P0() and Update(bit)
 //   uint32_t FoundMagnitude(x, y, tLog2)            the Kind8Sig magnitude of a new entry
-//   size_t ListRoom()                               how many decisions it can make at most
 //
 // and, to start the memory loads of the decisions a few entries ahead,
 // PrefetchPoint(x, y), PrefetchSet(const Kind8Set&) and
@@ -29,7 +28,6 @@
 // were significant before the plane began, in LSP order.
 #pragma once
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,7 +57,13 @@ class TKind8Coder final {
   // Codes the planes until the side's budget test stops it; true when every
   // plane was coded.
   bool Run() {
-    ListCoarsest();
+    // Coefficients of the coarsest band whose offspring would lie in the
+    // band itself (its cleared part) have no set: nothing is coded for it.
+    QuadScan(0, 0, geometry.CoarseWidth() - 1, geometry.CoarseHeight() - 1, [this](int x, int y) {
+      if (geometry.HasOffspring(x, y)) lis.Append({U16(x), U16(y), 0, 0});
+      lip.Append({U16(x), U16(y)});
+      return false;
+    });
     for (tLog2 = exponent; tLog2 >= 0; --tLog2, ++plane) {
       refineCount = lsp.Count();
       refined = 0;
@@ -104,28 +108,6 @@ class TKind8Coder final {
   // memory to arrive before the walk gets there.
   static constexpr size_t kAhead = 24;
 
-  // The first LIP pass makes a decision for every coefficient of the
-  // coarsest band before any set is tested: a side that can make only so
-  // many decisions (a decoder of a short stream) lists no more of them, and
-  // sets only once the whole band is listed.
-  void ListCoarsest() {
-    const size_t room = side.ListRoom();
-    const auto scan = [this](auto&& visit) {
-      return QuadScan(0, 0, geometry.CoarseWidth() - 1, geometry.CoarseHeight() - 1, visit);
-    };
-    setsListed = !scan([&](int x, int y) {
-      lip.Append({U16(x), U16(y)});
-      return lip.Count() == room;
-    });
-    if (!setsListed) return;
-    // Coefficients of the coarsest band whose offspring would lie in the
-    // band itself (its cleared part) have no set: nothing is coded for it.
-    scan([this](int x, int y) {
-      if (geometry.HasOffspring(x, y)) lis.Append({U16(x), U16(y), 0, 0});
-      return false;
-    });
-  }
-
   bool LipPass() {
     const auto ahead = [this](const Kind8Point& p) {
       state.Prefetch(p.x, p.y);
@@ -152,7 +134,6 @@ class TKind8Coder final {
   }
 
   bool LisPass() {
-    assert(setsListed);  // the decisions reached past the coefficients listed
     const auto ahead = [this](const Kind8Set& e) {
       state.Prefetch(e.x, e.y);
       side.PrefetchSet(e);
@@ -232,7 +213,6 @@ class TKind8Coder final {
   size_t refined = 0;
   bool sorted = false;
   int planesCompleted = 0;
-  bool setsListed = false;
 };
 
 }  // namespace quarlo

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -59,8 +58,6 @@ class CKind8Enc::Side final {
     return Code(m, (s.magnitude >> tLog2) & 1u);
   }
   uint32_t FoundMagnitude(int, int, int) const { return 0; }
-  // The encoder codes as many decisions as its budget takes.
-  size_t ListRoom() const { return SIZE_MAX; }
 
   void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.classes[coder.geometry.Index(x, y)]); }
   void PrefetchSet(const Kind8Set& e) const {

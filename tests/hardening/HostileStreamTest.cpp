@@ -35,9 +35,6 @@ TEST(HostileStream, FewBytesClaimingTheLargestFrameCostLittle) {
       {"8188,8188,1,18,20,1:555555",
        "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
        "coded data run past the chunk's end\n"},
-      {"8188,8188,1,18,20,8:555555",
-       "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
-       "coded data run past the chunk's end\n"},
       {"8188,8188,1,18,20,7,0:a55555",
        "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
        "coded data run past the chunk's end\n"},
