@@ -33,7 +33,7 @@ Decoded DecodeOnce(std::span<const uint8_t> file, const quarlo::ImageDecodeOptio
   Decoded d;
   try {
     d.image = quarlo::DecodeImage(file, options, kName);
-  } catch (const quarlo::QuarloError& error) {
+  } catch (const quarlo::Error& error) {
     d.error = error.what();
     quarlo::fuzz::ExpectOneLineMessage(d.error, "image decoder");
   }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quarlo::ImageInfo info;
   try {
     info = quarlo::ReadImageInfo(file, kName);
-  } catch (const quarlo::QuarloError& error) {
+  } catch (const quarlo::Error& error) {
     quarlo::fuzz::ExpectOneLineMessage(error.what(), "image header");
     if (std::string(error.what()).rfind(kName + ": ", 0) != 0)
       Finding("the error names the file: " + std::string(error.what()));
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       whole.force = options.force;
       Expect(DecodeOnce(trimmed, whole).image.image.samples == first.image.image.samples,
              "the trimmed file decodes as the larger one at its size");
-    } catch (const quarlo::QuarloError& error) {
+    } catch (const quarlo::Error& error) {
       quarlo::fuzz::ExpectOneLineMessage(error.what(), "trim");
     }
   }

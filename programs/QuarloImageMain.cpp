@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/QuarloError.h"
 #include "imageio/ImageDifference.h"
 #include "imageio/ImageFile.h"
 #include "programs/ImageCommandLine.h"

@@ -1,8 +1,8 @@
 // Quarlo's image API: gray images of 1 to 16 bits to the self-describing
 // image file of quarlo-image (docs/image-file.md) and back, in memory. No
 // console I/O and no global state: calls on different data may run at once
-// from several threads. Every error is a quarlo::QuarloError carrying a
-// one-line message.
+// from several threads. Every error is a quarlo::Error carrying its kind and
+// a one-line message.
 //
 //   quarlo::Image photo{width, height, 8, samples};
 //   quarlo::ImageEncodeOptions options;
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/QuarloError.h"
+#include "quarlo/error.h"
 
 namespace quarlo {
 
@@ -87,26 +87,26 @@ struct DecodedImage {
 // shorter side has fewer than 32 samples (floor(log2), at least 1).
 int DefaultLevels(int width, int height);
 
-// Transforms and codes the image. Throws QuarloError for an image or options
+// Transforms and codes the image. Throws quarlo::Error for an image or options
 // outside the ranges above, a rate that leaves no room for the smallest file,
 // or an image too large to code.
 std::vector<uint8_t> EncodeImage(const Image& image, const ImageEncodeOptions& options = {});
 
 // Decodes a whole file, a cut one (the prefix it holds), or with options.rate
 // the first bytes of it. name is what the messages call the file. Throws
-// QuarloError for a bad header, a damaged file without force, or a stream
+// quarlo::Error for a bad header, a damaged file without force, or a stream
 // that contradicts its header.
 DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions& options = {},
                          const std::string& name = "image file");
 
 // A valid smaller file cut from file without decoding: decoding it equals
 // decoding file with the same rate. A file already within the size comes back
-// as it is. Throws QuarloError for a bad header, a damaged file, no rate, or
+// as it is. Throws quarlo::Error for a bad header, a damaged file, no rate, or
 // a size below the header and CRCs.
 std::vector<uint8_t> TrimImage(std::span<const uint8_t> file, const ImageRate& rate,
                                const std::string& name = "image file");
 
-// The header's fields and the file's state. Throws QuarloError for a bad header.
+// The header's fields and the file's state. Throws quarlo::Error for a bad header.
 ImageInfo ReadImageInfo(std::span<const uint8_t> file, const std::string& name = "image file");
 
 }  // namespace quarlo

@@ -33,4 +33,18 @@ const std::vector<uint8_t>& COutBitBuffer::FinishPayload() {
   return buffer;
 }
 
+std::vector<uint8_t> COutBitBuffer::FinishChunk() {
+  const std::vector<uint8_t>& payload = FinishPayload();
+  if (payload.empty()) return {};
+  const std::array<uint8_t, 4> length = ChunkLengthField(static_cast<uint32_t>(payload.size()));
+  std::vector<uint8_t> chunk(length.begin(), length.end());
+  chunk.insert(chunk.end(), payload.begin(), payload.end());
+  return chunk;
+}
+
+std::array<uint8_t, 4> ChunkLengthField(uint32_t n) {
+  return {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+          static_cast<uint8_t>(n >> 24)};
+}
+
 }  // namespace quarlo

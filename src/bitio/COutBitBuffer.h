@@ -1,6 +1,7 @@
 // Collects 8-bit words of the coded stream in memory, up to the chunk limit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,9 @@ class COutBitBuffer : public COutBitStream {
   // Ends the payload: pads the last byte with zeros and appends two zero
   // bytes (each only while the limit leaves room). Later calls change nothing.
   const std::vector<uint8_t>& FinishPayload();
+  // Ends the payload and returns the whole chunk of the file format: the
+  // length field, then the payload. An empty payload makes no chunk.
+  std::vector<uint8_t> FinishChunk();
 
   const std::vector<uint8_t>& Payload() const { return buffer; }
   // True once a word was refused because the payload reached the limit.
@@ -37,5 +41,8 @@ class COutBitBuffer : public COutBitStream {
   bool truncated = false;
   bool finished = false;
 };
+
+// The chunk's 4-byte little-endian length field for a payload of n bytes.
+std::array<uint8_t, 4> ChunkLengthField(uint32_t n);
 
 }  // namespace quarlo

@@ -1,6 +1,7 @@
 // The output file: one length-prefixed chunk written by Finish.
 #include "bitio/COutBitFile.h"
 
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -32,9 +33,8 @@ void COutBitFile::Finish() {
   const uint32_t n = static_cast<uint32_t>(payload.size());
   bool written = true;
   if (n != 0) {
-    const uint8_t length[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
-                               static_cast<uint8_t>(n >> 24)};
-    written = std::fwrite(length, 1, sizeof length, file) == sizeof length &&
+    const std::array<uint8_t, 4> length = ChunkLengthField(n);
+    written = std::fwrite(length.data(), 1, length.size(), file) == length.size() &&
               std::fwrite(payload.data(), 1, n, file) == n;
   }
   // The buffered bytes may reach the disk only here, so flush and close are

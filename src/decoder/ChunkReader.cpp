@@ -52,6 +52,12 @@ ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name) 
   return payload;
 }
 
+std::string CutNote(const ChunkPayload& payload) {
+  if (payload.bytes.size() >= payload.declaredLength) return "";
+  return "cut at " + std::to_string(payload.bytes.size() + kChunkLengthBytes) + " of " +
+         std::to_string(payload.declaredLength + kChunkLengthBytes) + " bytes: decoding the prefix";
+}
+
 ChunkPayload ReadChunkFile(const std::string& fileName) {
   const std::unique_ptr<std::FILE, CloseFile> file(OpenRegularFile(fileName, "rb", ErrorKind::kBadInput));
   if (!file) Fail(fileName, std::string("cannot be opened: ") + std::strerror(errno));

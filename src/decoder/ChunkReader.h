@@ -28,6 +28,10 @@ struct ChunkPayload {
 // two zero bytes.
 ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name);
 
+// "cut at N of M bytes: decoding the prefix" when the data ended before the
+// chunk's length; empty for a whole chunk.
+std::string CutNote(const ChunkPayload& payload);
+
 // Reads the file whole and parses it. Throws QuarloError naming the file when
 // it cannot be opened, is not a regular file or cannot be read.
 ChunkPayload ReadChunkFile(const std::string& fileName);

@@ -64,10 +64,7 @@ std::optional<int64_t> BudgetBeside(const std::string& input, const ChunkPayload
 // holds; empty otherwise.
 std::string InputNote(const DecodeRunOptions& options, const ChunkPayload& payload) {
   const uint64_t held = payload.bytes.size();
-  if (held < payload.declaredLength) {
-    return "cut at " + std::to_string(held + 4) + " of " + std::to_string(payload.declaredLength + 4) +
-           " bytes: decoding the prefix";
-  }
+  if (held < payload.declaredLength) return CutNote(payload);
   if (options.bytes && *options.bytes > held) {
     return "--bytes " + std::to_string(*options.bytes) + " is beyond the payload's " + std::to_string(held) +
            " bytes: decoding all of them";

@@ -20,8 +20,6 @@ constexpr int64_t kShareBound = int64_t{1} << 40;
 
 }  // namespace
 
-float CFrameletEncQL::hidden = 0.0f;
-
 CFrameletEncQL::CFrameletEncQL(int widthIn, int heightIn, std::FILE* consoleIn)
     : CFrameletEnc(widthIn, heightIn), console(consoleIn) {}
 
@@ -67,8 +65,11 @@ uint32_t CFrameletEncQL::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int
     const int64_t share = LayerShare(layer, budget, bitFractions, start, before, carry);
     // The line's byte counts are printed in full; the written form's 32-bit
     // values give the same digits whenever they do not wrap.
-    std::fprintf(console, "\nQLayer %d: Budget %lld - %lld, Max Threshold %d\n", static_cast<int>(layer),
-                 static_cast<long long>(before / 8), static_cast<long long>((before + share) >> 3), 1 << exponent);
+    if (console != nullptr) {
+      std::fprintf(console, "\nQLayer %d: Budget %lld - %lld, Max Threshold %d\n", static_cast<int>(layer),
+                   static_cast<long long>(before / 8), static_cast<long long>((before + share) >> 3),
+                   1 << exponent);
+    }
     EncodeLayer(frameIn, encoderIn, share >> 3);  // whole bytes, rounded down
     // Unspent bits go to the next layer; an overrun of the last symbol is
     // taken back from it.

@@ -17,7 +17,7 @@ namespace quarlo {
 
 class CFrameletEncQL final : public CFrameletEnc {
  public:
-  // consoleIn receives the per-layer progress lines.
+  // consoleIn receives the per-layer progress lines; null prints none.
   CFrameletEncQL(int widthIn, int heightIn, std::FILE* consoleIn = stdout);
 
   // While Encode runs: the band element when its order lies in the current
@@ -39,7 +39,8 @@ class CFrameletEncQL final : public CFrameletEnc {
                      int64_t carry) const;
 
   // Returned for hidden coefficients; only 0 is ever written through it.
-  static float hidden;
+  // One per coder, so coders on other threads never share it.
+  float hidden = 0.0f;
 
   std::FILE* console;
   unsigned layerCount = 0;

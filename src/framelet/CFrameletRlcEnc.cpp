@@ -108,7 +108,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   int T = threshold;
   for (int layer = 0; layer < layerCount; ++layer) {
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
-    if (layer > 0) std::fprintf(console, "\nLast T=%d\n", T);
+    if (layer > 0 && console != nullptr) std::fprintf(console, "\nLast T=%d\n", T);
     T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
     refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
@@ -122,12 +122,16 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
     base = bitLimit;
     flags.SetBitLimit(CoderLimit(bitLimit));
     coefs.SetBitLimit(CoderLimit(bitLimit));
-    std::fprintf(console, "\n-- QLayer %d: Max Threshold %d. Start Budget %d End %" PRIu64 " --\n", layer, T,
-                 static_cast<int32_t>(encoderIn.BitsUsed()) / 8, bitLimit >> 3);
+    if (console != nullptr) {
+      std::fprintf(console, "\n-- QLayer %d: Max Threshold %d. Start Budget %d End %" PRIu64 " --\n", layer, T,
+                   static_cast<int32_t>(encoderIn.BitsUsed()) / 8, bitLimit >> 3);
+    }
     T = CodeLayer(layer, T);
   }
-  std::fprintf(console, "\nLast T=%d\n\nEncoding DONE budget used(%d) Q=%d\n\n", T,
-               static_cast<int32_t>(encoderIn.BitsUsed()) / 8, layerCount);
+  if (console != nullptr) {
+    std::fprintf(console, "\nLast T=%d\n\nEncoding DONE budget used(%d) Q=%d\n\n", T,
+                 static_cast<int32_t>(encoderIn.BitsUsed()) / 8, layerCount);
+  }
   return (encoderIn.BitsUsed() - startBits) >> 3;
 }
 
@@ -171,7 +175,7 @@ void CFrameletRlcEnc::BuildScanList() {
 void CFrameletRlcEnc::UpdateBlockStates(int T) {
   for (size_t slot = blockStates.size(); slot-- > 0;) {
     if (blockStates[slot] == kBlockSignificant) {
-      std::fputc('.', console);
+      if (console != nullptr) std::fputc('.', console);
     } else {
       blockStates[slot] = kBlockUnflagged;
     }

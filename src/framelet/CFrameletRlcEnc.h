@@ -50,7 +50,8 @@ class CFrameletRlcEnc final {
  public:
   // layerCount quality layers (0 to 8); bitFractions[i] is layer i's share of
   // the bit budget. The caller then fills coefFractions[i], layer i's share of
-  // the coefficient order, before Encode. Progress lines go to console.
+  // the coefficient order, before Encode. Progress lines go to console
+  // (none when it is null).
   CFrameletRlcEnc(int width, int height, int layerCount, const float* bitFractions, std::FILE* console = stdout);
   CFrameletRlcEnc(const CFrameletRlcEnc&) = delete;
   CFrameletRlcEnc& operator=(const CFrameletRlcEnc&) = delete;

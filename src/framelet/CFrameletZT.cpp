@@ -10,8 +10,6 @@
 
 namespace quarlo {
 
-float CFrameletZT::scratch = 0.0f;
-
 CFrameletZT::CFrameletZT(int widthIn, int heightIn) : width(widthIn), height(heightIn) {}
 
 void CFrameletZT::Attach(CFrameDWT& frameIn) {

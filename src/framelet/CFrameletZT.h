@@ -55,8 +55,9 @@ class CFrameletZT : public CZT {
 
  protected:
   // Returned for positions outside their band; stays 0 because only 0 is
-  // ever written through it.
-  static float scratch;
+  // ever written through it. One per coder, so coders on other threads
+  // never share it.
+  float scratch = 0.0f;
 
   int width;
   int height;

@@ -108,7 +108,7 @@ TEST(ImageApi, EveryCutOfASmallFileDecodesWithAWarning) {
     EXPECT_EQ(cut.info.state, ImageInfo::State::kCut);
   }
   for (size_t length = 0; length < QrlHeader::kSize; ++length) {
-    EXPECT_THROW(DecodeImage(std::span(file).first(length)), QuarloError) << length;
+    EXPECT_THROW(DecodeImage(std::span(file).first(length)), Error) << length;
   }
 }
 
@@ -120,11 +120,11 @@ TEST(ImageApi, AFlippedStreamBitIsDamageThatForceDecodes) {
     try {
       DecodeImage(bad, {}, "bad.qrl");
       ADD_FAILURE() << "no error for a flip at byte " << at;
-    } catch (const QuarloError& e) {
+    } catch (const Error& e) {
       EXPECT_STREQ(e.what(), "bad.qrl: damaged: the stream's CRC-32 does not match (force decodes it anyway)");
     }
     EXPECT_EQ(ReadImageInfo(bad).state, ImageInfo::State::kDamaged);
-    EXPECT_THROW(TrimImage(bad, ImageRate::Bytes(100)), QuarloError);
+    EXPECT_THROW(TrimImage(bad, ImageRate::Bytes(100)), Error);
   }
   std::vector<uint8_t> lastByte = file;
   lastByte.back() ^= 1;  // the CRC itself: the stream is sound
@@ -141,11 +141,11 @@ TEST(ImageApi, SizesCountTheWholeFile) {
     EXPECT_LE(file.size(), limit) << bpp;
     EXPECT_GE(file.size() + 20, limit) << bpp;
   }
-  EXPECT_THROW(EncodeImage(image, Encoding(ImageRate::Bytes(45))), QuarloError);
+  EXPECT_THROW(EncodeImage(image, Encoding(ImageRate::Bytes(45))), Error);
   EXPECT_EQ(EncodeImage(image, Encoding(ImageRate::Bytes(46))).size(), 46u);
-  EXPECT_THROW(EncodeImage(image, Encoding(ImageRate{1.0, 100})), QuarloError);
-  EXPECT_THROW(TrimImage(EncodeImage(image), {}), QuarloError);
-  EXPECT_THROW(TrimImage(EncodeImage(image), ImageRate::Bytes(31)), QuarloError);
+  EXPECT_THROW(EncodeImage(image, Encoding(ImageRate{1.0, 100})), Error);
+  EXPECT_THROW(TrimImage(EncodeImage(image), {}), Error);
+  EXPECT_THROW(TrimImage(EncodeImage(image), ImageRate::Bytes(31)), Error);
 }
 
 TEST(ImageApi, EveryCoderKindRoundTrips) {
@@ -174,7 +174,7 @@ TEST(ImageApi, TheReconstructionRuleReachesKind8) {
   try {
     DecodeImage(file, middle);
     ADD_FAILURE() << "an unknown rule was taken";
-  } catch (const QuarloError& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "reconstruction 'mean' is not one of fixed, adaptive, middle");
     EXPECT_EQ(e.Kind(), ErrorKind::kUsage);
   }
@@ -186,7 +186,7 @@ TEST(ImageApi, BadImagesAndOptionsAreRefused) {
     try {
       EncodeImage(i, o);
       ADD_FAILURE() << "accepted: " << message;
-    } catch (const QuarloError& e) {
+    } catch (const Error& e) {
       EXPECT_EQ(e.what(), message);
     }
   };
