@@ -53,11 +53,13 @@ std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const Pyra
   // decoder where coding stopped; a prefix is read up to its end.
   payload.declaredLength = file.header.streamLength;
   payload.prefix = !whole;
+  // The stream's frame must be the file's before any of it is decoded: the
+  // file's header, under its CRC, bounds what decoding may cost.
+  CheckFrame(ParseStreamHeader(payload.bytes, name), g, file.header.kind, name);
   DecodeOptions options;
   options.budget = file.header.budget;
   options.reconstruction = rule;
   const DecodeResult result = CImageDec(payload, name).Decode(options);
-  CheckFrame(result.header, g, file.header.kind, name);
   note = result.note;
   // Allocated only now: a file whose stream is damaged costs no frame of the
   // size its header claims.
