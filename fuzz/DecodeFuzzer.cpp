@@ -4,8 +4,14 @@
 // library error naming the file, or with a frame of the header's size whose
 // values are finite and within the header's first threshold; a second
 // decoding must give the same.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -16,6 +22,7 @@
 #include "base/QuarloError.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
+#include "decoder/DecodeMemory.h"
 #include "decoder/StreamHeader.h"
 
 namespace {
@@ -26,9 +33,33 @@ using quarlo::fuzz::Finding;
 const std::string kName = "comp.dat";
 
 // Frames above this many coefficients only have their header read: decoding
-// them costs seconds under the sanitizers. The hardening tests decode the
-// largest frame a header can describe.
-constexpr uint64_t kMaxDecodedCoefficients = uint64_t{1} << 18;
+// them costs seconds under the sanitizers. A long campaign raises the cap
+// with QUARLO_FUZZ_MAX_COEFFICIENTS (up to 8188 x 8188 = 67043344).
+uint64_t MaxDecodedCoefficients() {
+  static const uint64_t cap = [] {
+    const char* text = std::getenv("QUARLO_FUZZ_MAX_COEFFICIENTS");
+    return text != nullptr ? std::strtoull(text, nullptr, 10) : uint64_t{1} << 18;
+  }();
+  return cap;
+}
+
+// Resident memory now and at its peak so far, in bytes.
+uint64_t ResidentBytes() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long long pages = 0;
+  unsigned long long resident = 0;
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%llu %llu", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+uint64_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
 
 quarlo::DecodeOptions DrawOptions(quarlo::fuzz::FuzzInput& input, size_t fileSize) {
   const uint8_t mode = input.Byte();
@@ -93,15 +124,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const quarlo::DecodeOptions options = DrawOptions(input, size);
   const std::span<const uint8_t> file = input.Rest();
   quarlo::ChunkPayload payload;
+  uint64_t bound = 0;
   try {
     payload = quarlo::ParseChunk(file, kName);
     const quarlo::StreamHeader h = quarlo::ParseStreamHeader(payload.bytes, kName);
-    if (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) > kMaxDecodedCoefficients) return 0;
+    if (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) > MaxDecodedCoefficients()) return 0;
+    bound = quarlo::DecodeMemoryBound(h, options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size())
+                                                       : payload.bytes.size());
   } catch (const quarlo::QuarloError& error) {
     ExpectCleanError(error.what());
     return 0;
   }
+  // The default --max-memory admits every header; what decoding holds stays
+  // within the bound that limit is checked against (with room for the
+  // sanitizers' shadow and the process around it). Only a new peak tells
+  // what this input took.
+  Expect(bound <= quarlo::LargestLegalDecodeMemory(), "a header needs more than the default memory limit");
+  const uint64_t residentBefore = ResidentBytes();
+  const uint64_t peakBefore = PeakResidentBytes();
   const Decoded first = DecodeOnce(payload, options);
+  const uint64_t peakAfter = PeakResidentBytes();
+  if (peakAfter > peakBefore && peakAfter > residentBefore) {
+    constexpr uint64_t kSlack = uint64_t{64} << 20;
+    if (peakAfter - residentBefore > bound + bound / 4 + kSlack) {
+      Finding("decoding held " + std::to_string(peakAfter - residentBefore) + " bytes, above its bound of " +
+              std::to_string(bound));
+    }
+  }
   const Decoded second = DecodeOnce(payload, options);
   if (first.error != second.error) Finding("two decodings end differently: " + first.error + " / " + second.error);
   if (!first.error.empty()) {

@@ -85,6 +85,9 @@ Verdict ReadReference(std::span<const uint8_t> bytes) {
       table[i] = static_cast<float>(percent);
     }
   }
+  double sum = 0;
+  for (int i = 0; i < v.layers.count; ++i) sum += v.layers.bitPercent[i];
+  if (sum > 100.001) return v.rule = "above 100", v;
   v.accepted = true;
   return v;
 }

@@ -228,6 +228,30 @@ void EncodeSeeds(const fs::path& dir, const FuzzFrame& golden, const FuzzFrame& 
                                               tamed, true));
 }
 
+// A chunk whose payload is the header of the largest frame (8188 x 8188,
+// one level, tag 18, mean 0, exponent 20) of the kind, with one layer for
+// kinds 6 and 7, then a few bytes of garbage: the frames above the decode
+// target's usual cap, for a long campaign.
+Bytes LargestFrameChunk(int kind) {
+  std::string bits;
+  const auto put = [&](uint32_t value, int width) {
+    for (int b = width - 1; b >= 0; --b) bits += ((value >> b) & 1) != 0 ? '1' : '0';
+  };
+  put(8188, 13);
+  put(8188, 13);
+  put(1, 4);
+  put(18, 7);
+  put(0, 32);
+  put(20, 5);
+  put(static_cast<uint32_t>(kind), 4);
+  if (kind >= 6) put(0, 3);
+  while (bits.size() % 8 != 0) bits += '0';
+  Bytes payload;
+  for (size_t i = 0; i < bits.size(); i += 8) payload.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+  payload = payload + Bytes{0xa5, 0x5a, 0x33, 0, 0};
+  return Word32(static_cast<uint32_t>(payload.size())) + payload;
+}
+
 void DecodeSeeds(const fs::path& dir, const FuzzFrame& tamed, const FuzzFrame& photo) {
   const Bytes none{0, 0, 0, 0, 0};
   const auto withBudget = [](uint32_t b) { return Bytes{1} + Word32(b); };
@@ -253,6 +277,9 @@ void DecodeSeeds(const fs::path& dir, const FuzzFrame& tamed, const FuzzFrame& p
   Save(dir, "empty", none);
   Save(dir, "three-bytes", none + Bytes{1, 0, 0});
   Save(dir, "length-past-end", none + Word32(100) + Bytes{0x10, 0x00, 0x80, 0, 0});
+  for (const int kind : {0, 1, 6, 7}) {
+    Save(dir, "largest-frame-kind" + std::to_string(kind), Bytes{1} + Word32(100000) + LargestFrameChunk(kind));
+  }
 }
 
 // RoundTripFuzzer's layout: kind selector (4: drawn layers), layers, prefix

@@ -1,6 +1,7 @@
 // Drawing quality layers and writing them as dialogue answers.
 #include "FuzzLayers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quarlo::fuzz {
@@ -28,7 +29,13 @@ QualityLayers DrawLayers(FuzzInput& input) {
   QualityLayers layers;
   layers.count = input.Range(1, QualityLayers::kMaxLayers);
   for (int i = 0; i < layers.count; ++i) layers.coefPercent[i] = DrawPercent(input);
-  for (int i = 0; i < layers.count; ++i) layers.bitPercent[i] = DrawPercent(input);
+  // Bit shares within what the earlier layers left: the dialogue refuses a
+  // sum above 100.
+  float left = 100.0f;
+  for (int i = 0; i < layers.count; ++i) {
+    layers.bitPercent[i] = std::min(DrawPercent(input), left);
+    left -= layers.bitPercent[i];
+  }
   return layers;
 }
 

@@ -9,7 +9,8 @@
 
 namespace quarlo::fuzz {
 
-// 1 to 8 layers, each percentage a whole or half number in 0..100.
+// 1 to 8 layers, each percentage a whole or half number in 0..100, the bit
+// percentages summing to at most 100.
 QualityLayers DrawLayers(FuzzInput& input);
 
 // The answers as a user types them: the count, then a line of coefficient

@@ -25,8 +25,8 @@ struct Verdict {
 
 bool IsCSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Four decimal integers as " %d" reads them: white space, an optional sign,
-// at least one digit; the value must fit 32 bits.
+// Four decimal integers, each a whole token: white space, an optional sign,
+// at least one digit, then white space or the end; the value must fit 32 bits.
 Verdict ReadReference(std::span<const uint8_t> b) {
   constexpr int64_t kOver = int64_t{1} << 32;
   int64_t v[4] = {};
@@ -47,6 +47,8 @@ Verdict ReadReference(std::span<const uint8_t> b) {
       if (magnitude > kOver) magnitude = kOver;
     }
     if (i == digitsStart) return {std::nullopt, i == b.size() && !sign ? "four are needed" : "is not an integer"};
+    // The number is the whole token: anything glued to it makes it none.
+    if (i < b.size() && !IsCSpace(b[i])) return {std::nullopt, "is not an integer"};
     v[k] = negative ? -magnitude : magnitude;
     if (v[k] < INT32_MIN || v[k] > INT32_MAX) return {std::nullopt, "does not fit a 32-bit integer"};
   }

@@ -11,6 +11,7 @@ namespace quarlo {
 
 const char* const kDecodeHelpText =
     "Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n"
+    "                     [--max-memory MB]\n"
     "Decodes a stream written by quarlo (default comp.dat in the working folder)\n"
     "into W x H little-endian 32-bit floats in the pyramid layout of inp.dat\n"
     "(default dec.dat), and prints one line: size, levels, coder kind, payload\n"
@@ -28,13 +29,24 @@ const char* const kDecodeHelpText =
     "              decisions leave: fixed (the default; 0.4 of the way up\n"
     "              until refined, then the middle), adaptive (the mean of a\n"
     "              Laplacian fitted per band) or middle\n"
+    "  --max-memory MB\n"
+    "              refuse a stream whose decoding may take more than MB\n"
+    "              megabytes (default: what the largest frame needs at the\n"
+    "              format's full size)\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n";
+
+namespace {
+
+// A petabyte: anything more is a typo, not a machine.
+constexpr int64_t kMaxMemoryMB = int64_t{1} << 30;
+
+}  // namespace
 
 DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
   return ReadCommandLine<DecodeCommandLine>([&](DecodeCommandLine& line) {
     std::string input;
-    OptionReader reader(args, 0, {"-o", "--bytes", "--budget", "--reconstruction"});
+    OptionReader reader(args, 0, {"-o", "--bytes", "--budget", "--reconstruction", "--max-memory"});
     for (OptionReader::Item item; reader.Next(item);) {
       if (item.option.empty()) {
         TakePositional(input, item.value);
@@ -47,6 +59,9 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
         line.options.reconstruction = *rule;
       } else if (item.option == "--bytes") {
         line.options.bytes = static_cast<uint64_t>(WholeValue(item.option, item.value, 0, INT64_MAX, "a whole number"));
+      } else if (item.option == "--max-memory") {
+        line.options.maxMemoryMB = static_cast<uint64_t>(WholeValue(
+            item.option, item.value, 1, kMaxMemoryMB, "a whole number of megabytes in 1..1073741824"));
       } else {
         line.options.budget = WholeValue(item.option, item.value, 0, INT32_MAX, "a whole number in 0..2147483647");
       }

@@ -1,5 +1,6 @@
 // The quarlo-decode command line:
 //   quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]
+//                 [--max-memory MB]
 #pragma once
 
 #include <string>
@@ -22,7 +23,8 @@ struct DecodeCommandLine {
 DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kDecodeUsageLine =
-    "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R] [--help] [--version]";
+    "usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R] [--max-memory MB] "
+    "[--help] [--version]";
 extern const char* const kDecodeHelpText;
 
 }  // namespace quarlo

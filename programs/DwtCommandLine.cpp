@@ -6,7 +6,7 @@
 namespace quarlo {
 
 const char* const kDwtHelpText =
-    "Usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)\n"
+    "Usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)\n"
     "       quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n"
     "forward turns a PNG or binary PGM image (colour as its luma, scaled to 8 bits)\n"
     "into the encoder's run files DIR/inp.dat and DIR/param.asc, padded by\n"
@@ -19,6 +19,8 @@ const char* const kDwtHelpText =
     "  --levels L    levels of the wavelet transform, 1..15 (default 5)\n"
     "  --bpp R       size of comp.dat in bits per pixel of the image\n"
     "  --bytes N     size of comp.dat in bytes, instead of --bpp\n"
+    "  --kind K      the coder kind the budget is for (default 1); kinds 6 and 7\n"
+    "                get a budget that leaves room for their small overrun\n"
     "  --size WxH    inverse: the original image's size (required)\n"
     "  -h, --help    print this help and exit\n"
     "  --version     print the version and exit\n";
@@ -27,7 +29,7 @@ namespace {
 
 DwtForwardOptions ParseForward(const std::vector<std::string>& args) {
   DwtForwardOptions options;
-  OptionReader reader(args, 1, {"-o", "--levels", "--bpp", "--bytes"});
+  OptionReader reader(args, 1, {"-o", "--levels", "--bpp", "--bytes", "--kind"});
   for (OptionReader::Item item; reader.Next(item);) {
     if (item.option.empty()) {
       TakePositional(options.image, item.value);
@@ -37,6 +39,8 @@ DwtForwardOptions ParseForward(const std::vector<std::string>& args) {
       options.levels = LevelsValue(item.option, item.value);
     } else if (item.option == "--bpp") {
       options.bitsPerPixel = PositiveValue(item.option, item.value);
+    } else if (item.option == "--kind") {
+      options.kind = KindValue(item.value);
     } else {
       options.fileBytes = WholeValue(item.option, item.value, 0, INT64_MAX, "a whole number");
     }

@@ -1,5 +1,5 @@
 // The quarlo-dwt command line:
-//   quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N)
+//   quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N)
 //   quarlo-dwt inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm
 #pragma once
 
@@ -19,6 +19,7 @@ struct DwtForwardOptions {
   int levels = kDwtDefaultLevels;
   std::optional<double> bitsPerPixel;
   std::optional<int64_t> fileBytes;  // exactly one of the two is set
+  int kind = 1;                      // the coder the budget is for
 };
 
 // inverse: a coefficient file of the given size back to an image.
@@ -44,7 +45,7 @@ struct DwtCommandLine {
 DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kDwtUsage =
-    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N) | "
+    "usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N) | "
     "inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm";
 extern const char* const kDwtHelpText;
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "base/PrintableText.h"
+
 namespace quarlo {
 
 int ExitTable::StatusOf(ErrorKind kind) const {
@@ -28,10 +30,11 @@ int ExitTable::StatusOf(ErrorKind kind) const {
 
 int ReportFailure(const ExitTable& table, ErrorKind kind, const std::string& message) {
   std::fflush(stdout);
+  const std::string line = Printable(message);
   if (kind == ErrorKind::kUsage) {
-    std::fprintf(stderr, "%s: %s%s%s\n", table.program, message.c_str(), table.usageSeparator, table.usage);
+    std::fprintf(stderr, "%s: %s%s%s\n", table.program, line.c_str(), table.usageSeparator, table.usage);
   } else {
-    std::fprintf(stderr, "%s: %s\n", table.program, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", table.program, line.c_str());
   }
   return table.StatusOf(kind);
 }

@@ -11,6 +11,7 @@
 
 #include "decoder/RunDecoder.h"
 #include "programs/DecodeCommandLine.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 
 namespace {
@@ -34,6 +35,7 @@ constexpr ExitTable kExits{
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const DecodeCommandLine line =
       ParseDecodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDecodeHelpText, QUARLO_VERSION)) return *answer;

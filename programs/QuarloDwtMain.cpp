@@ -10,8 +10,11 @@
 
 #include "imageio/ImageFile.h"
 #include "programs/DwtCommandLine.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
+#include "runfiles/CPendingFile.h"
 #include "runfiles/RunParameters.h"
+#include "runfiles/TemporaryRegistry.h"
 #include "transform/PyramidFile.h"
 #include "transform/PyramidTransform.h"
 #include "transform/StreamBudget.h"
@@ -34,6 +37,17 @@ void CreateFolder(const std::string& dir) {
   }
 }
 
+// Runs write into the pending file; its errors name the output, not the
+// temporary.
+template <class Write>
+void Written(const CPendingFile& pending, Write&& write) {
+  try {
+    write();
+  } catch (const QuarloError& e) {
+    throw QuarloError(e.Kind(), pending.NameTarget(e.what()));
+  }
+}
+
 int RunForward(const DwtForwardOptions& args) {
   GrayImage image = ReadImage(args.image);
   const int sourceDepth = image.bitDepth;
@@ -41,12 +55,25 @@ int RunForward(const DwtForwardOptions& args) {
   const PyramidGeometry g = MakePyramidGeometry(image.width, image.height, args.levels);
   const int64_t fileBytes =
       args.fileBytes.has_value() ? *args.fileBytes : FileBytesForRate(*args.bitsPerPixel, g.width, g.height);
-  const int32_t budget = BudgetForFileBytes(fileBytes);
+  const int32_t budget = BudgetForFileBytes(fileBytes, args.kind);
   const std::vector<float> pyramid = ForwardPyramid(image.samples, g, kLevelShift);
   CreateFolder(args.dir);
   const std::filesystem::path dir(args.dir);
-  WritePyramidFile((dir / "inp.dat").string(), pyramid);
-  WriteRunParameters((dir / "param.asc").string(), {g.paddedWidth, g.paddedHeight, g.levels, budget});
+  CPendingFile coefficients((dir / "inp.dat").string());
+  CPendingFile parameters((dir / "param.asc").string());
+  for (const CPendingFile* output : {&coefficients, &parameters}) output->CheckNotInput(args.image, ErrorKind::kUsage);
+  Written(coefficients, [&] { WritePyramidFile(coefficients.Path(), pyramid); });
+  Written(parameters,
+          [&] { WriteRunParameters(parameters.Path(), {g.paddedWidth, g.paddedHeight, g.levels, budget}); });
+  // Both are checked before either moves, and signals wait until both are
+  // in place.
+  coefficients.CheckReplaceable();
+  parameters.CheckReplaceable();
+  {
+    const CHeldSignals held;
+    coefficients.Commit();
+    parameters.Commit();
+  }
   std::printf(
       "%dx%d %d-bit image, %d levels, padded to %dx%d (+%d columns, +%d rows, mirrored); "
       "comp.dat at most %lld bytes: budget %d\n",
@@ -73,15 +100,22 @@ int RunInverse(const DwtInverseOptions& args) {
   image.width = g.width;
   image.height = g.height;
   image.samples = InversePyramid(std::move(pyramid), g, kLevelShift);
-  WriteImage8(args.out, image);
-  std::printf("%dx%d image from %dx%d coefficients, %d levels\n", g.width, g.height, g.paddedWidth, g.paddedHeight,
-              g.levels);
+  CPendingFile out(args.out);
+  out.CheckNotInput(args.coefficients, ErrorKind::kUsage);
+  Written(out, [&] { WriteImage8(args.out, out.Path(), image); });
+  out.CheckReplaceable();
+  out.Commit();
+  // With the image on standard output, the result line goes beside the
+  // messages.
+  std::fprintf(args.out == "-" ? stderr : stdout, "%dx%d image from %dx%d coefficients, %d levels\n", g.width,
+               g.height, g.paddedWidth, g.paddedHeight, g.levels);
   return kExitSuccess;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const DwtCommandLine line = ParseDwtCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDwtHelpText, QUARLO_VERSION)) return *answer;
   return RunAndReport(kExits, [&] {

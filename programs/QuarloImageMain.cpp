@@ -15,6 +15,7 @@
 #include "imageio/ImageFile.h"
 #include "imageio/IntegerImage.h"
 #include "programs/ImageCommandLine.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 #include "quarlo/image.h"
 #include "runfiles/PendingWrite.h"
@@ -47,18 +48,23 @@ void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kExits.prog
 }
 
 // Standard output for "-"; otherwise a temporary beside the target that
-// replaces it only once written in full.
-void WriteOutput(const std::string& target, const FileWriter& write) {
+// replaces it only once written in full (through links, a device or FIFO in
+// place). An output that is one of the run's inputs is refused.
+void WriteOutput(const std::string& target, const std::vector<std::string>& inputs, const FileWriter& write) {
   if (target == kStandardStream) {
     write(stdout, "standard output");
     if (std::fflush(stdout) != 0) WriteFailed("standard output", "cannot be written");
     return;
   }
-  WritePendingFile(target, write);
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    if (!input.empty() && input != kStandardStream) files.push_back(input);
+  }
+  WritePendingFile(target, files, write);
 }
 
-void WriteBytes(const std::string& target, const std::vector<uint8_t>& bytes) {
-  WriteOutput(target, [&](std::FILE* file, const std::string& name) {
+void WriteBytes(const std::string& target, const std::string& input, const std::vector<uint8_t>& bytes) {
+  WriteOutput(target, {input}, [&](std::FILE* file, const std::string& name) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) WriteFailed(name, "cannot be written");
   });
 }
@@ -101,7 +107,7 @@ int Encode(const ImageCommandLine& line) {
   options.kind = line.kind.value_or(kDefaultImageKind);
   options.levels = line.levels.value_or(DefaultLevels(image.width, image.height));
   const std::vector<uint8_t> file = EncodeImage(image, options);
-  WriteBytes(line.output, file);
+  WriteBytes(line.output, line.input, file);
   if (const std::string dropped = DroppedNote(gray); !dropped.empty()) Say(name + ": " + dropped);
   if (!line.levels && *options.levels < 5) {
     Say(Formatted("%s: %d x %d is too small for 5 levels: %d levels", name.c_str(), image.width, image.height,
@@ -127,7 +133,7 @@ int Decode(const ImageCommandLine& line) {
   const DecodedImage decoded = DecodeImage(bytes, {line.rate, line.force, line.reconstruction}, name);
   if (!decoded.warning.empty()) Say(name + ": " + decoded.warning);
   const Image& image = decoded.image;
-  WriteOutput(line.output, [&](std::FILE* file, const std::string& target) {
+  WriteOutput(line.output, {line.input, line.reference}, [&](std::FILE* file, const std::string& target) {
     WriteGrayImage(file, target, type, image.width, image.height, image.bitDepth, image.samples.data());
   });
   const std::string psnr = line.reference.empty() ? "" : PsnrAgainst(line.reference, image);
@@ -145,7 +151,7 @@ int Trim(const ImageCommandLine& line) {
   const std::vector<uint8_t> bytes = ReadWholeFile(line.input, "file");
   const ImageInfo info = ReadImageInfo(bytes, name);
   const std::vector<uint8_t> trimmed = TrimImage(bytes, line.rate, name);
-  WriteBytes(line.output, trimmed);
+  WriteBytes(line.output, line.input, trimmed);
   Say(Formatted("%s: %zu of %llu bytes, %.4f bpp", Named(line.output, "standard output").c_str(), trimmed.size(),
                 static_cast<unsigned long long>(info.fileBytes),
                 BitsPerPixel(trimmed.size(), info.width, info.height)));
@@ -179,6 +185,7 @@ int Run(const ImageCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const ImageCommandLine line = ParseImageCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kImageHelpText, QUARLO_VERSION))
     return *answer;

@@ -6,6 +6,7 @@
 
 #include "app/RunEncoder.h"
 #include "programs/EncodeCommandLine.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 
 namespace {
@@ -28,6 +29,7 @@ constexpr ExitTable kExits{
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const EncodeCommandLine line =
       ParseEncodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kEncodeHelpText, QUARLO_VERSION)) return *answer;

@@ -6,6 +6,7 @@
 #include "imageio/ImageDifference.h"
 #include "imageio/ImageFile.h"
 #include "programs/OptionReader.h"
+#include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 
 namespace {
@@ -37,6 +38,7 @@ std::vector<std::string> ImageNames(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> names;
   try {

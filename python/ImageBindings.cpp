@@ -257,7 +257,7 @@ void WriteImageCall(const std::filesystem::path& path, const py::object& obj) {
   const bool wide = array.itemsize() == 2;
   const py::gil_scoped_release release;
   const Image image = ArrayImage(array, wide, wide ? 16 : 8);
-  WritePendingFile(path, [&](std::FILE* file, const std::string& name) {
+  WritePendingFile(path, {}, [&](std::FILE* file, const std::string& name) {
     WriteGrayImage(file, name, type, image.width, image.height, image.bitDepth, image.samples.data());
   });
 }

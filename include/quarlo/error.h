@@ -16,7 +16,7 @@ enum class ErrorKind {
   kBadAnswer,      // quality-layer settings unreadable, out of range or missing
   kOutputFailed,   // an output that cannot be created, written or moved into place
   kCannotCode,     // a frame the chosen coder cannot represent in its stream
-  kOutOfMemory,    // what the public calls make of an allocation failure
+  kOutOfMemory,    // an allocation failure, or more memory than a run may take (--max-memory)
 };
 
 class Error : public std::runtime_error {

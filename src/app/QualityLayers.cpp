@@ -74,6 +74,19 @@ void ReadPercentages(AnswerReader& reader, const char* table, int count, float* 
   }
 }
 
+// Shares above the whole budget make the layers spend several times it.
+// Decimal answers that add up to 100 may sum a little above it in binary.
+void CheckBitShareSum(const QualityLayers& layers) {
+  constexpr double kSlack = 1e-3;
+  double sum = 0;
+  for (int i = 0; i < layers.count; ++i) sum += layers.bitPercent[i];
+  if (sum <= 100.0 + kSlack) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", sum);
+  throw QuarloError(ErrorKind::kBadAnswer,
+                    std::string("quality layers: the bit budget percentages sum to ") + text + ", above 100");
+}
+
 }  // namespace
 
 QualityLayers ReadQualityLayers(std::FILE* input, std::FILE* console) {
@@ -85,6 +98,7 @@ QualityLayers ReadQualityLayers(std::FILE* input, std::FILE* console) {
   ReadPercentages(reader, "coefficient budget", layers.count, layers.coefPercent);
   Prompt(console, "Percentage of bit budget for each level (eg 20 10 70 ): ");
   ReadPercentages(reader, "bit budget", layers.count, layers.bitPercent);
+  CheckBitShareSum(layers);
   return layers;
 }
 

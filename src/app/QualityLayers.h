@@ -21,7 +21,8 @@ struct QualityLayers {
 // between answers. Each prompt ends with a space and is flushed before the
 // read. Throws QuarloError naming the answer and the rule when an answer
 // cannot be read as a number, the count is outside 1..8, a percentage is
-// outside 0..100, or the input ends first.
+// outside 0..100, the bit-budget percentages sum to more than 100, or the
+// input ends first.
 QualityLayers ReadQualityLayers(std::FILE* input, std::FILE* console);
 
 // percent[i] / 100 for the first count entries: the fractions the coders take.

@@ -1,6 +1,8 @@
 // One encoder run: run files in, outputs moved into place only on success.
 #include "app/RunEncoder.h"
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
@@ -11,10 +13,12 @@
 #include "base/QuarloError.h"
 #include "bitio/COutBitFile.h"
 #include "format/CoderKind.h"
+#include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 #include "runfiles/CPendingFile.h"
 #include "runfiles/RunParameters.h"
+#include "runfiles/TemporaryRegistry.h"
 
 namespace quarlo {
 
@@ -24,8 +28,6 @@ const char* const kParameterFile = "param.asc";
 const char* const kInputFile = "inp.dat";
 const char* const kStreamFile = "comp.dat";
 const char* const kDumpFile = "_temp.in.txt";
-constexpr float kMean = 0.0f;
-constexpr int kHeaderTag = 18;
 
 // Runs step, putting context before the message of a library error where
 // the error cannot know it.
@@ -50,7 +52,7 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
   COutBitFile bits(stream.Path(), options.payloadLimit);
-  CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kMean, kHeaderTag);
+  CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kEncoderHeaderMean, kEncoderHeaderTag);
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
   // Declared after the frame: an early exit waits for the dump before the
@@ -73,14 +75,19 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   }
   if (dumping.valid()) dumping.get();
   bits.Finish();
-  // Both targets are checked before either is replaced, so a failure here
-  // leaves the earlier pair as it was.
-  stream.CheckReplaceable();
-  if (dump) {
-    dump->CheckReplaceable();
-    dump->Commit();
+  // A console that cannot take the run's lines (a closed pipe) fails the run.
+  if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+    throw QuarloError(ErrorKind::kOutputFailed, std::string("standard output: cannot be written: ") +
+                                                    std::strerror(errno));
   }
+  // Both targets are checked before either is replaced, and the stream goes
+  // first: when its move fails, the earlier pair is left as it was. Signals
+  // wait until both are in place.
+  stream.CheckReplaceable();
+  if (dump) dump->CheckReplaceable();
+  const CHeldSignals held;
   stream.Commit();
+  if (dump) dump->Commit();
   if (bits.Truncated()) {
     std::fflush(out);
     std::fprintf(err, "quarlo: warning: %s: the stream reached the limit of %u payload bytes and was cut there\n",
@@ -95,6 +102,10 @@ void EncodeToPendingFiles(const RunParameters& p, const RunOptions& options, std
   CPendingFile stream(kStreamFile);
   std::optional<CPendingFile> dump;
   if (options.dump) dump.emplace(kDumpFile);
+  for (const char* input : {kParameterFile, kInputFile}) {
+    stream.CheckNotInput(input, ErrorKind::kOutputFailed);
+    if (dump) dump->CheckNotInput(input, ErrorKind::kOutputFailed);
+  }
   try {
     EncodeFiles(p, options, stream, dump ? &*dump : nullptr, in, out, err);
   } catch (const QuarloError& e) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/QuarloError.h"
+#include "decoder/DecodeMemory.h"
 
 namespace quarlo {
 
@@ -97,6 +98,8 @@ bool CDecodeLimit::StopSlow(uint32_t now) {
   previous = now;
   return false;
 }
+
+uint64_t CDecodeLimit::ReachableSymbols() const { return quarlo::ReachableSymbols(bits.BitsLeft()); }
 
 bool CDecodeLimit::SecondPass() {
   secondPass = true;

@@ -96,6 +96,11 @@ class CDecodeLimit final {
   // the chunk cannot end here and no earlier point is consistent with it.
   void AtNaturalEnd();
 
+  // No more symbols than this are decoded before a test point stops at the
+  // end of the data read: lists need room for no more entries than these
+  // symbols can visit or add.
+  uint64_t ReachableSymbols() const;
+
   Reason StopReason() const { return reason; }
   // After a pass that went past the end of the coded data: the test point a
   // second pass must stop at.

@@ -27,12 +27,26 @@ CFrameletDec::CFrameletDec(int widthIn, int heightIn, int levelsIn)
       lis(static_cast<uint32_t>(Coefficients(widthIn, heightIn))),
       sig(new DecodedSig[Coefficients(widthIn, heightIn)]) {}
 
+// The first sorting pass visits every top-level coefficient, one symbol
+// each, before any set: a hostile header's frame gets only as many entries
+// as its data can reach, and sets only once every coefficient is listed.
 void CFrameletDec::InitLists() {
   const int top = levels - 1;
+  const auto scanTop = [&](auto&& visit) { return QuadScan(0, 0, (width >> levels) - 1, (height >> levels) - 1, visit); };
+  const uint64_t room = limit->ReachableSymbols() + 2;
+  setsListed = false;
   for (const int band : kFrameletStartBands) {
-    QuadScan(0, 0, (width >> levels) - 1, (height >> levels) - 1, [&](int col, int row) {
-      if (band != 0) lis.Append({col, row, top, band, kSetTypeA});
+    const bool full = scanTop([&](int col, int row) {
       lip.Append({col, row, top, band});
+      return lip.Count() == room;
+    });
+    if (full) return;
+  }
+  setsListed = true;
+  for (const int band : kFrameletStartBands) {
+    if (band == 0) continue;
+    scanTop([&](int col, int row) {
+      lis.Append({col, row, top, band, kSetTypeA});
       return false;
     });
   }
@@ -67,6 +81,7 @@ bool CFrameletDec::SortingPass(int tLog2, const Models& m) {
     return false;
   });
   if (stopped) return true;
+  assert(setsListed);  // the data reached past the coefficients listed
   return lis.Walk([&](Set& s) {
     if (limit->Stop()) return true;
     if (s.type == kSetTypeA) {

@@ -42,6 +42,12 @@ class CFrameletDec final {
     int32_t x, y, level, band, type;  // type kSetTypeA or kSetTypeB
     Point AsPoint() const { return {x, y, level, band}; }
   };
+
+ public:
+  // Bytes of one entry of each list.
+  static constexpr uint64_t kListEntryBytes = sizeof(Point) + sizeof(Set);
+
+ private:
   struct Models {
     CBasicDecoder& significance;
     CBasicDecoder& typeA;
@@ -63,6 +69,7 @@ class CFrameletDec final {
   CZtList<Set> lis;
   std::unique_ptr<DecodedSig[]> sig;  // each coefficient once
   uint32_t sigCount = 0;
+  bool setsListed = false;
   CDecodeLimit* limit = nullptr;
   int planesCompleted = 0;
 };

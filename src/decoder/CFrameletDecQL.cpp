@@ -41,7 +41,15 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
   }
   const uint32_t start = decoder.BitsUsed();
   CBasicDecoder fieldBits(decoder, kPlainBitsModel);
-  fieldBits.DecodeBits(kLayerExponentBits);  // the exponent of layer 0's largest value: not needed to decode
+  // The exponent of layer 0's largest value: not needed to decode, but it
+  // cannot pass the frame's.
+  const int layerExponent = static_cast<int>(fieldBits.DecodeBits(kLayerExponentBits));
+  if (!limit.SymbolTrusted()) return;
+  if (layerExponent > header.exponent &&
+      limit.Contradiction("layer 0 starts at 2^" + std::to_string(layerExponent) +
+                          ", above the frame's first threshold 2^" + std::to_string(header.exponent))) {
+    return;
+  }
   const uint32_t used = decoder.BitsUsed();
   if (n == 1) {
     std::optional<uint64_t> layerLimit;

@@ -35,6 +35,10 @@ CFrameletRlcDec::CFrameletRlcDec(const StreamHeader& headerIn) : header(headerIn
 // The encoder's scan (see BlockSlots::Scan).
 void CFrameletRlcDec::BuildScanList() {
   uint32_t maxSlot = 0;
+  const size_t n = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+  // Reserved whole, so that neither list is ever held twice while growing.
+  scanList.reserve(n);
+  sigList.reserve(n);
   BlockSlots(header.width, header.height, header.levels).Scan([&](const FrameletPos& pos, uint32_t slot) {
     maxSlot = std::max(maxSlot, slot);
     scanList.push_back({pos, LayoutIndex(header.width, header.height, pos), slot});
@@ -57,7 +61,6 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   coefCoder = &coefs;
   refineModel = &refine;
   signModel = &sign;
-  BuildScanList();
   const uint64_t budgetBits = 8 * static_cast<uint64_t>(*budget);
   uint64_t base = startBits;
   for (int layer = 0; layer < header.layerCount; ++layer) {
@@ -71,6 +74,8 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
                              ", above the frame's first threshold 2^" + std::to_string(header.exponent))) {
       return "";
     }
+    // Built once layer 0's first symbols are read and consistent.
+    if (scanList.empty()) BuildScanList();
     // An earlier layer's limit adds its share to the previous limit; with
     // the whole percentage it is a limit the layer certainly reaches.
     const uint64_t bitLimit = last ? startBits + budgetBits : base + WholePercentShare(header.bitShares[layer], budgetBits);

@@ -50,6 +50,13 @@ class CFrameletRlcDec final {
     uint32_t index;  // in the decoded frame
     uint32_t slot;   // block
   };
+
+ public:
+  // What decoding holds per coefficient at most: its scan entry, mark and
+  // bound, a block state, and its place in the layer's significant list.
+  static constexpr uint64_t kBytesPerCoefficient = sizeof(ScanEntry) + 1 + 4 + 1 + sizeof(RlcSig);
+
+ private:
   // Ways a layer ends.
   enum class LayerEnd { kComplete, kBudget, kStopped };
 

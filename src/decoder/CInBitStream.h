@@ -25,6 +25,10 @@ class CInBitStream final {
   }
 
   uint64_t BitsRead() const { return position; }
+  uint64_t BitsLeft() const {
+    const uint64_t available = static_cast<uint64_t>(payload.size()) * 8;
+    return position < available ? available - position : 0;
+  }
   uint64_t BitsPastEnd() const {
     const uint64_t available = static_cast<uint64_t>(payload.size()) * 8;
     return position > available ? position - available : 0;

@@ -1,6 +1,8 @@
 // Set-partitioning decoding (kind 1): sorting and refinement passes.
 #include "decoder/CZtSPIHTDec.h"
 
+#include <cassert>
+
 #include "base/FloorLog2.h"
 #include "frame/QuadScan.h"
 #include "format/SetPartitionFormat.h"
@@ -26,12 +28,7 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   CBasicDecoder R(decoderIn, kSetRefinementModel), S(decoderIn, kSignificanceModel), A(decoderIn, kSetTypeAModel),
       B(decoderIn, kSetTypeBModel);
   const Models m{S, A, B};
-  const CZtLevel& coarsest = pyramid.Level(0);
-  QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
-    lis.Append({col, row, 0, kSetTypeA});
-    lip.Append({col, row, 0});
-    return false;
-  });
+  ListCoarsest();
   for (int tLog2 = FloorLog2(static_cast<uint32_t>(threshold));; --tLog2) {
     const int T = 1 << tLog2;
     if (SortingPass(tLog2, m)) return;
@@ -42,6 +39,23 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
     if (tLog2 == 0) break;
   }
   limit->AtNaturalEnd();
+}
+
+// The first sorting pass visits every coarsest coefficient, one symbol
+// each, before any set: a hostile header's frame gets only as many entries
+// as its data can reach, and sets only once every coefficient is listed.
+void CZtSPIHTDec::ListCoarsest() {
+  const CZtLevel& coarsest = pyramid.Level(0);
+  const uint64_t room = limit->ReachableSymbols() + 2;
+  setsListed = !QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
+    lip.Append({col, row, 0});
+    return lip.Count() == room;
+  });
+  if (!setsListed) return;
+  QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
+    lis.Append({col, row, 0, kSetTypeA});
+    return false;
+  });
 }
 
 CZtSPIHTDec::Significance CZtSPIHTDec::DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row,
@@ -59,6 +73,7 @@ bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
     return s == Significance::kStop;
   });
   if (stopped) return true;
+  assert(setsListed);  // the data reached past the coefficients listed
   return lis.Walk([&](ZtSetEntry& e) {
     if (Stop()) return true;
     if (e.type == kSetTypeA) {

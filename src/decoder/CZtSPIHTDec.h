@@ -23,6 +23,7 @@ class CZtSPIHTDec final : public CZeroTreeDec {
     CBasicDecoder& B;  // type-B set significant
   };
 
+  void ListCoarsest();
   [[nodiscard]] bool SortingPass(int tLog2, const Models& m);
   [[nodiscard]] bool RefinementPass(int T, CBasicDecoder& R);
   enum class Significance { kInsignificant, kSignificant, kStop };
@@ -39,6 +40,7 @@ class CZtSPIHTDec final : public CZeroTreeDec {
   CZtList<ZtPoint> lip;
   CZtList<ZtSetEntry> lis;
   uint32_t refineCount = 0;
+  bool setsListed = false;
 };
 
 }  // namespace quarlo

@@ -63,17 +63,17 @@ ChunkPayload ReadChunkFile(const std::string& fileName) {
   if (!file) Fail(fileName, std::string("cannot be opened: ") + std::strerror(errno));
   struct stat info {};
   if (fstat(fileno(file.get()), &info) != 0) Fail(fileName, std::string("cannot be examined: ") + std::strerror(errno));
-  // Read no more than the largest chunk plus one byte, so that an oversized
-  // file is reported as such without being held in memory.
-  const uint64_t cap = uint64_t{kChunkPayloadLimit} + 5;
-  const uint64_t size = static_cast<uint64_t>(info.st_size) < cap ? static_cast<uint64_t>(info.st_size) : cap;
+  // The largest file a chunk can make, checked before anything is read or
+  // held in memory.
+  const uint64_t largest = uint64_t{kChunkPayloadLimit} + 4;
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  if (size > largest) {
+    Fail(fileName, std::to_string(size) + " bytes; a chunk holds at most " +
+                       std::to_string(kChunkPayloadLimit) + " bytes of payload");
+  }
   std::vector<uint8_t> bytes(size);
   if (size > 0 && std::fread(bytes.data(), 1, size, file.get()) != size) {
     Fail(fileName, "could not be read in full");
-  }
-  if (static_cast<uint64_t>(info.st_size) > size) {
-    Fail(fileName, std::to_string(info.st_size) + " bytes; a chunk holds at most " +
-                       std::to_string(kChunkPayloadLimit) + " bytes of payload");
   }
   return ParseChunk(bytes, fileName);
 }

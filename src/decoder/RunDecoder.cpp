@@ -3,10 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "base/PrintableText.h"
 #include "base/QuarloError.h"
 #include "format/CoderKind.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
+#include "decoder/DecodeMemory.h"
 #include "decoder/StreamHeader.h"
 #include "runfiles/PendingWrite.h"
 #include "runfiles/RunParameters.h"
@@ -72,8 +76,22 @@ void AddNote(std::string& notes, const std::string& note) {
   notes += (notes.empty() ? "" : "; ") + note;
 }
 
-void WriteFrame(const CDecodedFrame& frame, const std::string& target) {
-  WritePendingFile(target, [&](std::FILE* file, const std::string& name) { frame.Write(file, name); });
+void WriteFrame(const CDecodedFrame& frame, const std::string& target, const std::string& input) {
+  WritePendingFile(target, {input}, [&](std::FILE* file, const std::string& name) { frame.Write(file, name); });
+}
+
+// Refuses, before anything is allocated for it, a stream whose decoding may
+// take more memory than the limit allows.
+void CheckMemory(const StreamHeader& h, uint64_t payloadBytes, const DecodeRunOptions& options) {
+  constexpr uint64_t kMB = uint64_t{1} << 20;
+  const uint64_t limit = options.maxMemoryMB ? *options.maxMemoryMB * kMB : LargestLegalDecodeMemory();
+  const uint64_t need = DecodeMemoryBound(h, payloadBytes);
+  if (need <= limit) return;
+  throw QuarloError(ErrorKind::kOutOfMemory,
+                    options.input + ": decoding " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                        " kind " + std::to_string(h.kind) + " from " + std::to_string(payloadBytes) +
+                        " payload bytes may take " + std::to_string((need + kMB - 1) / kMB) +
+                        " MB, above the limit of " + std::to_string(limit / kMB) + " MB (--max-memory)");
 }
 
 }  // namespace
@@ -85,22 +103,31 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   const std::string name = payload.bytes.size() < payload.declaredLength
                                ? options.input + " (" + notes.substr(0, notes.find(':')) + ")"
                                : options.input;
+  const StreamHeader header = ParseStreamHeader(payload.bytes, name);
+  // A stream from another writer decodes all the same, with a warning.
+  const std::string foreign = ForeignHeaderFields(header);
+  if (!foreign.empty()) AddNote(notes, "warning: stream header " + foreign);
+  CheckMemory(header,
+              options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size()) : payload.bytes.size(),
+              options);
   DecodeOptions decode;
   decode.bytes = options.bytes;
   decode.budget = options.budget;
   decode.reconstruction = options.reconstruction;
   if (!decode.budget) {
-    decode.budget = BudgetBeside(options.input, payload, ParseStreamHeader(payload.bytes, name));
+    decode.budget = BudgetBeside(options.input, payload, header);
     if (decode.budget) AddNote(notes, "budget " + std::to_string(*decode.budget) + " from " + Folder(options.input) + "param.asc");
   }
   const DecodeResult result = CImageDec(payload, name).Decode(decode);
   AddNote(notes, result.note);
-  WriteFrame(*result.frame, options.output);
+  WriteFrame(*result.frame, options.output, options.input);
   const StreamHeader& h = result.header;
-  std::fprintf(out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
+  // With the coefficients on standard output, the result line goes beside
+  // the messages.
+  std::fprintf(options.output == "-" ? err : out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
                h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
   std::fflush(out);
-  if (!notes.empty()) std::fprintf(err, "quarlo-decode: %s: %s\n", options.input.c_str(), notes.c_str());
+  if (!notes.empty()) std::fprintf(err, "quarlo-decode: %s: %s\n", Printable(options.input).c_str(), notes.c_str());
 }
 
 }  // namespace quarlo

@@ -3,6 +3,7 @@
 #include "decoder/StreamHeader.h"
 
 #include <bit>
+#include <cstdio>
 
 #include "base/QuarloError.h"
 #include "format/CoderKind.h"
@@ -34,6 +35,12 @@ class HeaderBits final {
   uint64_t position = 0;
 };
 
+std::string ToHex(uint32_t v) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", v);
+  return text;
+}
+
 [[noreturn]] void Reject(const std::string& name, const std::string& what) {
   throw QuarloError(ErrorKind::kBadInput, name + ": stream header: " + what);
 }
@@ -57,6 +64,20 @@ void CheckGeometry(const StreamHeader& h, const std::string& name) {
 int StreamHeader::BitCount() const {
   return HasLayerFields(kind) ? kFixedHeaderBits + kLayerCountBits + kBitShareBits * (layerCount - 1)
                               : kFixedHeaderBits;
+}
+
+std::string ForeignHeaderFields(const StreamHeader& h) {
+  std::string differs;
+  if (h.tag != kEncoderHeaderTag) {
+    differs = "tag " + std::to_string(h.tag) + " is not the encoder's " + std::to_string(kEncoderHeaderTag);
+  }
+  if (std::bit_cast<uint32_t>(h.mean) != std::bit_cast<uint32_t>(kEncoderHeaderMean)) {
+    char mean[32];
+    std::snprintf(mean, sizeof mean, "%g", static_cast<double>(h.mean));
+    differs += (differs.empty() ? "" : ", ") + std::string("mean ") + mean + " (bits 0x" +
+               ToHex(std::bit_cast<uint32_t>(h.mean)) + ") is not the encoder's 0";
+  }
+  return differs;
 }
 
 StreamHeader ParseStreamHeader(std::span<const uint8_t> payload, const std::string& name) {

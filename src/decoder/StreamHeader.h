@@ -25,6 +25,11 @@ struct StreamHeader {
   int BitCount() const;
 };
 
+// Empty when the tag and mean fields hold the encoder's values
+// (kEncoderHeaderTag, kEncoderHeaderMean); otherwise what differs, for a
+// warning line.
+std::string ForeignHeaderFields(const StreamHeader& h);
+
 // Reads and checks the header at the start of a payload. Throws QuarloError
 // naming name, the field and the rule when the payload is too short for it, a
 // side is outside 1..8191, the level count outside 1..15, a side not a

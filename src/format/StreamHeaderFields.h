@@ -39,6 +39,11 @@ inline constexpr int kMaxBitShare = 100;
 // Magnitudes below 2^31 give an exponent of at most 30.
 inline constexpr int kMaxExponent = 30;
 
+// The tag and mean every encoder here writes: other values come from another
+// writer, which the decoder warns of.
+inline constexpr int kEncoderHeaderTag = 18;
+inline constexpr float kEncoderHeaderMean = 0.0f;
+
 // The model both sides build to code the header; as only plain bits go
 // through it, its counts never change.
 inline constexpr ModelParameters kHeaderBitsModel{.alphabetSize = 4, .rescaleLimit = 4};

@@ -45,21 +45,26 @@ Kind8Reconstruction ReconstructionOf(const std::string& rule) {
 // The pyramid the stream gives; all zero when it holds less than its header.
 std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const PyramidGeometry& g,
                                  Kind8Reconstruction rule, const std::string& name, std::string& note) {
-  std::vector<float> pyramid(static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight), 0.0f);
-  if (file.stream.size() < StreamHeaderBytes(file.header.kind)) return pyramid;
+  const size_t n = static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight);
+  if (file.stream.size() < StreamHeaderBytes(file.header.kind)) return std::vector<float>(n, 0.0f);
   ChunkPayload payload;
   payload.bytes.assign(file.stream.begin(), file.stream.end());
   // Only a whole stream ends with the encoder's flush, which tells the
   // decoder where coding stopped; a prefix is read up to its end.
   payload.declaredLength = file.header.streamLength;
   payload.prefix = !whole;
+  // The stream's frame must be the file's before any of it is decoded: the
+  // file's header, under its CRC, bounds what decoding may cost.
+  CheckFrame(ParseStreamHeader(payload.bytes, name), g, file.header.kind, name);
   DecodeOptions options;
   options.budget = file.header.budget;
   options.reconstruction = rule;
   const DecodeResult result = CImageDec(payload, name).Decode(options);
-  CheckFrame(result.header, g, file.header.kind, name);
   note = result.note;
-  for (size_t i = 0; i < pyramid.size(); ++i) pyramid[i] = (*result.frame)[i];
+  // Allocated only now: a file whose stream is damaged costs no frame of the
+  // size its header claims.
+  std::vector<float> pyramid(n);
+  for (size_t i = 0; i < n; ++i) pyramid[i] = (*result.frame)[i];
   return pyramid;
 }
 

@@ -10,6 +10,7 @@
 #include "bitio/COutBitBuffer.h"
 #include "container/QrlFile.h"
 #include "format/CoderKind.h"
+#include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
 #include "image/DiscardStream.h"
@@ -22,7 +23,6 @@ namespace quarlo {
 namespace {
 
 constexpr int kMostLevels = 5;
-constexpr int kHeaderTag = 18;
 // No limit: far more than every bit plane of the largest frame needs, and
 // the payload stops at its format limit first.
 constexpr uint32_t kEveryPlane = COutBitBuffer::kChunkLimit;
@@ -81,7 +81,7 @@ uint32_t BudgetFor(std::optional<uint64_t> fileBytes) {
 // The comp.dat payload of the pyramid, as quarlo would write it.
 std::vector<uint8_t> CodePyramid(const std::vector<float>& pyramid, const PyramidGeometry& g, int kind,
                                  uint32_t budget) {
-  CFrameDWT frame(g.paddedWidth, g.paddedHeight, static_cast<unsigned>(g.levels), 0.0f, kHeaderTag);
+  CFrameDWT frame(g.paddedWidth, g.paddedHeight, static_cast<unsigned>(g.levels), kEncoderHeaderMean, kEncoderHeaderTag);
   std::vector<uint8_t> bytes(pyramid.size() * 4);
   ToLittleEndian(pyramid, bytes.data());
   frame.LoadCoefficients(bytes.data(), bytes.size());

@@ -66,7 +66,7 @@ GrayImage ParseImage(std::span<const uint8_t> bytes, const std::string& name) {
   // The readers take a stream; this one reads the bytes in place.
   FileHandle file(fmemopen(const_cast<uint8_t*>(bytes.data()), bytes.size(), "rb"));
   if (!file) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
-  return png ? ReadPng(file.get(), name) : ReadPgm(file.get(), name);
+  return png ? ReadPng(file.get(), name, bytes.size()) : ReadPgm(file.get(), name, bytes.size());
 }
 
 ImageType ImageTypeOf(const std::string& path) {
@@ -86,14 +86,16 @@ void WriteGrayImage(std::FILE* file, const std::string& name, ImageType type, in
   }
 }
 
-void WriteImage8(const std::string& path, const GrayImage& image) {
-  const ImageType type = ImageTypeOf(path);
+void WriteImage8(const std::string& path, const GrayImage& image) { WriteImage8(path, path, image); }
+
+void WriteImage8(const std::string& name, const std::string& path, const GrayImage& image) {
+  const ImageType type = ImageTypeOf(name);
   std::vector<uint16_t> samples(image.samples.size());
   std::transform(image.samples.begin(), image.samples.end(), samples.begin(), ToByte);
   FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the image: " + SystemReason());
-  WriteGrayImage(file.get(), path, type, image.width, image.height, 8, samples.data());
-  if (std::fclose(file.release()) != 0) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the image: " + SystemReason());
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot create the image: " + SystemReason());
+  WriteGrayImage(file.get(), name, type, image.width, image.height, 8, samples.data());
+  if (std::fclose(file.release()) != 0) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the image: " + SystemReason());
 }
 
 }  // namespace quarlo

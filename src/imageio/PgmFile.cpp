@@ -41,9 +41,14 @@ int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what,
   return static_cast<int>(value);
 }
 
+[[noreturn]] void TruncatedData(const std::string& path, size_t got, size_t needed) {
+  throw QuarloError(ErrorKind::kBadInput, path + ": truncated PGM data (" + std::to_string(got) + " of " +
+                    std::to_string(needed) + " bytes)");
+}
+
 }  // namespace
 
-GrayImage ReadPgm(std::FILE* file, const std::string& path) {
+GrayImage ReadPgm(std::FILE* file, const std::string& path, size_t fileBytes) {
   if (std::fgetc(file) != 'P' || std::fgetc(file) != '5') {
     throw QuarloError(ErrorKind::kBadInput, path + ": not a binary PGM image (no P5 signature)");
   }
@@ -59,12 +64,15 @@ GrayImage ReadPgm(std::FILE* file, const std::string& path) {
                       std::to_string(kMaxImagePixels) + " pixels an image may have");
   }
   const size_t sampleBytes = image.maxValue < 256 ? 1 : 2;
-  std::vector<uint8_t> raw(static_cast<size_t>(pixels) * sampleBytes);
+  const size_t dataBytes = static_cast<size_t>(pixels) * sampleBytes;
+  const long at = std::ftell(file);
+  const size_t headerBytes = at > 0 ? static_cast<size_t>(at) : 0;
+  const size_t left = fileBytes > headerBytes ? fileBytes - headerBytes : 0;
+  // A file too short for its size is refused before the samples are allocated.
+  if (left < dataBytes) TruncatedData(path, left, dataBytes);
+  std::vector<uint8_t> raw(dataBytes);
   const size_t got = std::fread(raw.data(), 1, raw.size(), file);
-  if (got != raw.size()) {
-    throw QuarloError(ErrorKind::kBadInput, path + ": truncated PGM data (" + std::to_string(got) + " of " +
-                      std::to_string(raw.size()) + " bytes)");
-  }
+  if (got != raw.size()) TruncatedData(path, got, raw.size());
   image.samples.resize(static_cast<size_t>(pixels));
   for (size_t i = 0; i < image.samples.size(); ++i) {
     const int v = sampleBytes == 1 ? raw[i] : (raw[2 * i] << 8) | raw[2 * i + 1];

@@ -5,6 +5,8 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -73,9 +75,22 @@ void RowToGray(const png_byte* row, int width, int channels, bool wide, float* o
   }
 }
 
+// Deflate packs at most about 1032 bytes into one, so a file smaller than
+// its rows' bytes over that ratio cannot hold them: refused before they are
+// allocated.
+void CheckDataFitsFile(const std::string& path, size_t fileBytes, png_uint_32 width, png_uint_32 height,
+                       size_t rowBytes) {
+  constexpr uint64_t kDeflateRatio = 1033;
+  const uint64_t data = uint64_t{rowBytes} * height;
+  if (data <= kDeflateRatio * uint64_t{fileBytes}) return;
+  throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+                    std::to_string(data) + " bytes of image data, more than a PNG file of " +
+                    std::to_string(fileBytes) + " bytes can hold");
+}
+
 }  // namespace
 
-GrayImage ReadPng(std::FILE* file, const std::string& path) {
+GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes) {
   PngMessage message;
   PngReadStruct reader(&message);
   png_structp png = reader.png();
@@ -107,6 +122,7 @@ GrayImage ReadPng(std::FILE* file, const std::string& path) {
   const int channels = png_get_channels(png, info);
   const bool wide = png_get_bit_depth(png, info) == 16;
   const size_t rowBytes = png_get_rowbytes(png, info);
+  CheckDataFitsFile(path, fileBytes, width, height, rowBytes);
   pixels.resize(rowBytes * height);
   rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;

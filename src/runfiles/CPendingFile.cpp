@@ -1,4 +1,4 @@
-// Temporary output files renamed into place on success.
+// Outputs written in place or under a temporary name renamed into place.
 #include "runfiles/CPendingFile.h"
 
 #include <fcntl.h>
@@ -6,20 +6,56 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "base/QuarloError.h"
+#include "runfiles/TemporaryRegistry.h"
 
 namespace quarlo {
 
 namespace {
 
-std::string TemporaryPattern(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
+constexpr int kMaxLinkHops = 40;  // as the kernel allows
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+[[noreturn]] void Fail(const std::string& target, const std::string& what) {
+  throw QuarloError(ErrorKind::kOutputFailed, target + ": " + what);
+}
+
+// The file a chain of symbolic links ends at (it may not exist yet); the
+// path itself when it is no link.
+std::string FollowLinks(const std::string& target) {
+  std::string at = target;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st {};
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> text(PATH_MAX);
+    const ssize_t n = readlink(at.c_str(), text.data(), text.size());
+    if (n < 0 || static_cast<size_t>(n) == text.size()) {
+      Fail(target, std::string("cannot follow the link: ") + std::strerror(n < 0 ? errno : ENAMETOOLONG));
+    }
+    const std::string next(text.data(), static_cast<size_t>(n));
+    at = next.front() == '/' ? next : FolderOf(at) + next;
+  }
+  Fail(target, std::string("cannot follow the link: ") + std::strerror(ELOOP));
+}
+
+// ".<name>.XXXXXX" beside the file, the name cut short where the whole would
+// pass the folder's limit on names.
+std::string TemporaryPattern(const std::string& file) {
+  const std::string folder = FolderOf(file);
+  std::string name = file.substr(folder.size());
+  const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const size_t maxName = limit > 0 ? static_cast<size_t>(limit) : NAME_MAX;
+  const size_t decoration = std::strlen("..XXXXXX");
+  if (name.size() + decoration > maxName) name.resize(maxName - decoration);
+  return folder + "." + name + ".XXXXXX";
 }
 
 // mkstemp creates with mode 0600; a plain fopen would have given 0666 less
@@ -30,44 +66,79 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
+bool WrittenInPlace(const std::string& file) {
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 CPendingFile::CPendingFile(const std::string& targetIn) : target(targetIn) {
-  const std::string pattern = TemporaryPattern(target);
+  if (target == "-") {
+    inPlace = true;
+    resolved = path = "/dev/stdout";
+    return;
+  }
+  // Opened through its name, which follows every link, those of /proc
+  // (/dev/stdout) included, whose text is no path.
+  if (WrittenInPlace(target)) {
+    inPlace = true;
+    resolved = path = target;
+    return;
+  }
+  resolved = FollowLinks(target);
+  const std::string pattern = TemporaryPattern(resolved);
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0)
-    throw QuarloError(ErrorKind::kOutputFailed,
-                      target + ": cannot create a file in its folder: " + std::strerror(errno));
+  int fd = -1;
+  {
+    // Created and listed at once: a signal in between would leave it behind.
+    const CHeldSignals held;
+    fd = mkstemp(name.data());
+    if (fd >= 0) slot = RegisterTemporary(name.data());
+  }
+  if (fd < 0) Fail(target, std::string("cannot create a file in its folder: ") + std::strerror(errno));
   path = name.data();
   const bool moded = fchmod(fd, CreationMode()) == 0;
   const int savedErrno = errno;
   close(fd);
-  if (!moded) {
-    std::remove(path.c_str());
-    throw QuarloError(ErrorKind::kOutputFailed,
-                      target + ": cannot set the permissions of " + path + ": " + std::strerror(savedErrno));
-  }
+  if (!moded) Fail(target, "cannot set the permissions of " + path + ": " + std::strerror(savedErrno));
 }
 
 CPendingFile::~CPendingFile() {
-  if (!committed) std::remove(path.c_str());
+  if (committed || inPlace) return;
+  const CHeldSignals held;
+  std::remove(path.c_str());
+  UnregisterTemporary(slot);
 }
 
 void CPendingFile::CheckReplaceable() const {
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw QuarloError(ErrorKind::kOutputFailed, target + ": is a directory, cannot replace it with the output");
+  if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    Fail(target, "is a directory, cannot replace it with the output");
+  }
+}
+
+void CPendingFile::CheckNotInput(const std::string& input, ErrorKind kind) const {
+  struct stat in {};
+  struct stat out {};
+  if (stat(input.c_str(), &in) != 0 || stat(resolved.c_str(), &out) != 0) return;
+  if (in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    throw QuarloError(kind, target + ": is the input " + input + "; the output would destroy it");
   }
 }
 
 void CPendingFile::Commit() {
-  if (std::rename(path.c_str(), target.c_str()) != 0) {
-    throw QuarloError(ErrorKind::kOutputFailed,
-                      target + ": cannot move the output into place: " + std::strerror(errno));
+  if (inPlace) {
+    committed = true;
+    return;
+  }
+  const CHeldSignals held;
+  if (std::rename(path.c_str(), resolved.c_str()) != 0) {
+    Fail(target, std::string("cannot move the output into place: ") + std::strerror(errno));
   }
   committed = true;
+  UnregisterTemporary(slot);
 }
 
 std::string CPendingFile::NameTarget(std::string message) const {

@@ -17,8 +17,9 @@ namespace {
 
 }  // namespace
 
-void WritePendingFile(const std::string& target, const FileWriter& write) {
+void WritePendingFile(const std::string& target, const std::vector<std::string>& inputs, const FileWriter& write) {
   CPendingFile pending(target);
+  for (const std::string& input : inputs) pending.CheckNotInput(input, ErrorKind::kUsage);
   pending.CheckReplaceable();
   std::FILE* file = std::fopen(pending.Path().c_str(), "wb");
   if (file == nullptr) WriteFailed(target, "cannot be created");

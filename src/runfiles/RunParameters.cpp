@@ -41,8 +41,10 @@ class IntReader final {
     bool anyDigit = false;
     bool tooLong = false;
     std::string digits;
+    std::string read = sign;  // the start of the token, for the message
     for (; c != EOF && std::isdigit(c) != 0; c = Get()) {
       anyDigit = true;
+      if (read.size() < kShownLength) read += static_cast<char>(c);
       if (c == '0' && digits.empty()) continue;
       if (digits.size() < kMaxDigits) {
         digits += static_cast<char>(c);
@@ -51,6 +53,11 @@ class IntReader final {
       }
     }
     if (c != EOF) std::ungetc(c, file);
+    // The value is the whole token: "0x64", "1e2" or "100.9" is no integer.
+    if (anyDigit && c != EOF && std::isspace(c) == 0) {
+      throw QuarloError(ErrorKind::kBadParameters,
+                        name + ": " + what + " is not an integer (found '" + read + Peek() + "')");
+    }
     if (!anyDigit) {
       if (c == EOF && sign.empty()) {
         throw QuarloError(ErrorKind::kBadParameters, name + ": holds " + std::to_string(found) +
@@ -86,13 +93,14 @@ class IntReader final {
   // A few characters of the offending text, for the message.
   std::string Peek() {
     std::string text;
-    for (int c = Get(); c != EOF && std::isspace(c) == 0 && text.size() < 16; c = Get()) {
+    for (int c = Get(); c != EOF && std::isspace(c) == 0 && text.size() < kShownLength; c = Get()) {
       text += std::isprint(c) != 0 ? static_cast<char>(c) : '?';
     }
     return text;
   }
 
   static constexpr size_t kMaxDigits = 12;  // more than INT32_MAX has
+  static constexpr size_t kShownLength = 16;
 
   std::FILE* file;
   const std::string& name;

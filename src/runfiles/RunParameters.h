@@ -12,8 +12,9 @@ struct RunParameters {
   int budget = 0;  // bytes of coefficient data after the stream header, >= 0
 };
 
-// Reads four decimal integers separated by any white space, as " %d \n" four
-// times would; text after the fourth value is ignored. Throws QuarloError
+// Reads four decimal integers separated by any white space; each value is
+// the whole token up to the next white space, so "0x64" or "16.0" is refused
+// rather than read as 0 or 16. Text after the fourth value is ignored. Throws QuarloError
 // naming the file, the value and the rule when the file cannot be read, holds
 // fewer than four integers or a non-number, or a value is out of range.
 RunParameters ReadRunParameters(const std::string& fileName);

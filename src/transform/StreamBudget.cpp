@@ -14,10 +14,13 @@
 //   - The output file appends two zero bytes and prefixes the 4-byte length:
 //     at most B + 14 + 2 + 4 = B + 20 bytes.
 // Budget 0 codes no symbol at all: 80 + 16 bits = 12 bytes, 18 in the file.
+// The layered kinds' header is up to 52 bits longer and their last symbol of
+// a layer may pass its limit; their margin is measured (LayeredBudgetTest).
 #include "transform/StreamBudget.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -25,26 +28,39 @@
 
 namespace quarlo {
 
+namespace {
+
+// Six significant digits, as a user writes a rate: std::to_string spells
+// 1e308 out in full.
+std::string RateText(double bitsPerPixel) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", bitsPerPixel);
+  return text;
+}
+
+}  // namespace
+
 int64_t FileBytesForRate(double bitsPerPixel, int width, int height) {
   if (!std::isfinite(bitsPerPixel) || bitsPerPixel <= 0.0) {
     throw QuarloError(ErrorKind::kBadParameters,
-                      "rate " + std::to_string(bitsPerPixel) + " bits per pixel is not a positive number");
+                      "rate " + RateText(bitsPerPixel) + " bits per pixel is not a positive number");
   }
   const double bytes = std::floor(bitsPerPixel * width * height / 8.0);
   if (bytes > static_cast<double>(std::numeric_limits<int64_t>::max() / 2)) {
     throw QuarloError(ErrorKind::kBadParameters,
-                      "rate " + std::to_string(bitsPerPixel) + " bits per pixel is too large");
+                      "rate " + RateText(bitsPerPixel) + " bits per pixel is too large");
   }
   return static_cast<int64_t>(bytes);
 }
 
-int32_t BudgetForFileBytes(int64_t fileBytes) {
+int32_t BudgetForFileBytes(int64_t fileBytes, int kind) {
   if (fileBytes < kSmallestStreamFile) {
     throw QuarloError(ErrorKind::kBadParameters, "a file of " + std::to_string(fileBytes) + " bytes is below the " +
                                                      std::to_string(kSmallestStreamFile) +
                                                      " bytes of the smallest stream");
   }
-  const int64_t budget = std::max<int64_t>(0, fileBytes - kStreamOverhead);
+  const bool layered = kind == 6 || kind == 7;
+  const int64_t budget = std::max<int64_t>(0, fileBytes - kStreamOverhead - (layered ? kLayeredStreamMargin : 0));
   if (budget > std::numeric_limits<int32_t>::max()) {
     throw QuarloError(ErrorKind::kBadParameters,
                       "a file of " + std::to_string(fileBytes) + " bytes needs a budget above the signed 32-bit range");

@@ -13,10 +13,16 @@ int64_t FileBytesForRate(double bitsPerPixel, int width, int height);
 constexpr int64_t kSmallestStreamFile = 18;
 // Bytes of a comp.dat that the budget does not count, at worst.
 constexpr int64_t kStreamOverhead = 20;
+// What the layered coders (kinds 6 and 7, bit shares summing to at most
+// 100) may write beyond that: their longer header and a last symbol past the
+// limit. Random runs never went past 10 bytes; this leaves room above it.
+constexpr int64_t kLayeredStreamMargin = 16;
 
-// The largest budget whose comp.dat, written by the default set-partitioning
-// coder, never exceeds fileBytes. Throws QuarloError when fileBytes is below
-// kSmallestStreamFile or the budget would not fit a signed 32-bit value.
-int32_t BudgetForFileBytes(int64_t fileBytes);
+// The largest budget whose comp.dat, written by the coder of the kind (the
+// default set-partitioning one unless told otherwise), does not exceed
+// fileBytes; for kinds 6 and 7 it leaves kLayeredStreamMargin as well.
+// Throws QuarloError when fileBytes is below kSmallestStreamFile or the
+// budget would not fit a signed 32-bit value.
+int32_t BudgetForFileBytes(int64_t fileBytes, int kind = 1);
 
 }  // namespace quarlo

@@ -2,6 +2,7 @@
 #include "BadInputTable.h"
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -61,33 +62,36 @@ std::string Pgm(const std::string& setup) {
   return bytes;
 }
 
-// A chunk whose payload starts with the header fields W,H,L,TAG,E,KIND (mean
-// 0) and, for layered kinds, LAYERS-1 and bit shares, then the HEX bytes and
-// the two closing zero bytes.
-std::string Chunk(const std::string& setup) {
-  const auto [fieldText, hex] = NameAndRest(setup);
-  const std::vector<std::string> fields = Split(fieldText, ',');
-  const int widths[] = {13, 13, 4, 7, 5, 4, 3};
-  std::string bits;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const int width = i < 7 ? widths[i] : 7;
-    const unsigned long value = std::stoul(fields[i]);
-    for (int b = width - 1; b >= 0; --b) bits += ((value >> b) & 1) != 0 ? '1' : '0';
-    if (i == 3) bits += std::string(32, '0');  // the mean
-  }
-  while (bits.size() % 8 != 0) bits += '0';
-  std::string payload;
-  for (size_t i = 0; i < bits.size(); i += 8) payload += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) payload += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  payload += std::string(2, '\0');
-  std::string chunk(4, '\0');
-  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<char>((payload.size() >> (8 * i)) & 0xff);
-  return chunk + payload;
+
+// A PNG header claiming W x H 8-bit gray samples whose data hold one row.
+std::string PngClaim(const std::string& setup) {
+  const std::vector<std::string> parts = Split(setup, ':');
+  const uint32_t w = static_cast<uint32_t>(std::stoul(parts.at(0)));
+  const uint32_t h = static_cast<uint32_t>(std::stoul(parts.at(1)));
+  const auto big = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  const auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return big(static_cast<uint32_t>(data.size())) + body + big(static_cast<uint32_t>(crc));
+  };
+  const std::string row(w + 1, '\0');
+  std::string packed(compressBound(row.size()), '\0');
+  uLongf packedSize = packed.size();
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.data()),
+           row.size());
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", big(w) + big(h) + std::string("\x08\0\0\0\0", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 std::string Copy(const std::string& setup, const std::string& sourceDir) {
-  const auto [path, count] = NameAndRest(setup);
+  const auto [path, range] = NameAndRest(setup);
+  const auto [count, skip] = NameAndRest(range);
   std::ifstream in(sourceDir + "/" + path, std::ios::binary);
+  in.seekg(skip.empty() ? 0 : std::stol(skip));
   std::string bytes(std::stoul(count), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!in) throw std::runtime_error("cannot read " + path);
@@ -117,18 +121,22 @@ void Apply(const std::string& directive, const test::ScratchFolder& folder, cons
     folder.Write(name, rest);
   } else if (key == "dir") {
     fs::create_directory(folder.Path() / name);
+  } else if (key == "link") {
+    fs::create_symlink(rest, folder.Path() / name);
   } else if (key == "fifo") {
     if (mkfifo((folder.Path() / name).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
   } else if (key == "remove") {
     fs::remove(folder.Path() / name);
   } else if (key == "pgm") {
     folder.Write(name, Pgm(rest));
+  } else if (key == "pngclaim") {
+    folder.Write(name, PngClaim(rest));
   } else if (key == "copy") {
     folder.Write(name, Copy(rest, sourceDir));
   } else if (key == "encode") {
     Encode(folder, value);
   } else if (key == "header") {
-    folder.Write(name, Chunk(rest));
+    folder.Write(name, HeaderChunk(rest));
   } else {
     throw std::runtime_error("unknown set-up directive '" + key + "'");
   }
@@ -142,6 +150,27 @@ std::string Cell(const std::string& text) {
 }
 
 }  // namespace
+
+std::string HeaderChunk(const std::string& setup) {
+  const auto [fieldText, hex] = NameAndRest(setup);
+  const std::vector<std::string> fields = Split(fieldText, ',');
+  const int widths[] = {13, 13, 4, 7, 5, 4, 3};
+  std::string bits;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const int width = i < 7 ? widths[i] : 7;
+    const unsigned long value = std::stoul(fields[i]);
+    for (int b = width - 1; b >= 0; --b) bits += ((value >> b) & 1) != 0 ? '1' : '0';
+    if (i == 3) bits += std::string(32, '0');  // the mean
+  }
+  while (bits.size() % 8 != 0) bits += '0';
+  std::string payload;
+  for (size_t i = 0; i < bits.size(); i += 8) payload += static_cast<char>(std::stoi(bits.substr(i, 8), nullptr, 2));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) payload += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  payload += std::string(2, '\0');
+  std::string chunk(4, '\0');
+  for (int i = 0; i < 4; ++i) chunk[i] = static_cast<char>((payload.size() >> (8 * i)) & 0xff);
+  return chunk + payload;
+}
 
 std::string Unescape(const std::string& text) {
   std::string out;
@@ -175,7 +204,7 @@ std::vector<BadInputRow> ReadBadInputRows(const std::string& fileName) {
     const std::vector<std::string> f = Split(text, '\t');
     if (f.size() != 7) throw std::runtime_error(fileName + ":" + std::to_string(line) + ": 7 fields needed");
     BadInputRow row{line, f[0], f[1], f[2], {}, Unescape(f[4]), std::stoi(f[5]), Unescape(f[6])};
-    for (const std::string& arg : Split(f[3], ' ')) row.args.push_back(arg == "''" ? "" : arg);
+    for (const std::string& arg : Split(f[3], ' ')) row.args.push_back(arg == "''" ? "" : Unescape(arg));
     rows.push_back(row);
   }
   return rows;

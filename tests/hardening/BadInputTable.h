@@ -32,6 +32,12 @@ void SetUpRow(const BadInputRow& row, const test::ScratchFolder& folder, const s
 std::string MarkdownTable(const std::vector<BadInputRow>& rows);
 std::string MarkdownLine(const BadInputRow& row);
 
+// A comp.dat chunk whose payload starts with the header fields
+// W,H,L,TAG,E,KIND (mean 0) and, for layered kinds, LAYERS-1 and bit
+// shares, then the bytes of HEX and the two closing zero bytes:
+// "W,H,L,TAG,E,KIND[,LAYERS-1,SHARE...][:HEX]".
+std::string HeaderChunk(const std::string& setup);
+
 // \n, \t, \\ and \xHH.
 std::string Unescape(const std::string& text);
 

@@ -11,6 +11,20 @@
 
 namespace quarlo::hardening {
 
+// AddressSanitizer reserves terabytes of address space and keeps shadow
+// memory: limits and measures of memory mean other things under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // param.asc "W H L budget" and an inp.dat of W x H pseudo-random values with
 // a large approximation corner, the same for the same seed.
 void WriteRunFiles(const test::ScratchFolder& folder, int width, int height, int levels, int budget, unsigned seed);

@@ -7,9 +7,11 @@
 #include <gmock/gmock.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,18 +24,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 // A folder holding the results of a good run, with the run files changed
 // since, so that a new complete run would replace both outputs.
@@ -134,26 +124,40 @@ TEST(OutputFault, DiskFullWhileWritingTheDecodedFrame) {
   }
 }
 
-// The outputs are written beside their names and renamed over them, so a
-// link named comp.dat is replaced by the file, never written through: a
-// link to /dev/full neither fills nor fails the run.
-TEST(OutputFault, LinkToAFullDeviceIsReplacedNotWrittenThrough) {
+// In a sticky folder open to all, an unprivileged run may create its
+// temporaries but not rename over a file root owns: with a comp.dat of
+// root's and a dump of its own, the stream's move fails. comp.dat moves
+// first, so the earlier pair stays whole.
+TEST(OutputFault, FailedMoveOfTheStreamLeavesTheEarlierPair) {
+  const std::optional<uid_t> user = test::UnprivilegedUser();
+  if (!user) GTEST_SKIP() << "needs root, to run as another user";
+  const test::ScratchFolder folder;
+  EarlierRun(folder);
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+  ASSERT_EQ(chown(folder.File("_temp.in.txt").c_str(), *user, static_cast<gid_t>(-1)), 0);
+  const auto before = folder.Entries();
+  const test::ProgramRun r = test::RunProgram("quarlo", {}, folder.Path(), "", {.asUnprivileged = true});
+  if (r.status == test::kUserSwitchRefused) GTEST_SKIP() << "the switch to nobody was refused";
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "quarlo: comp.dat: cannot move the output into place: Operation not permitted\n");
+  EXPECT_EQ(folder.Entries(), before) << "an output of the earlier pair changed, or temporaries were left";
+}
+
+// A link stays a link and what it names is the output: a link to
+// /dev/full is written through, in place (a device is never replaced), and
+// the run fails with the device's error.
+TEST(OutputFault, LinkToAFullDeviceIsWrittenThroughAndFails) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const test::ScratchFolder expected;
-  WriteRunFiles(expected, 64, 64, 3, 2000, 2);
-  ASSERT_EQ(RunIn("quarlo", expected).status, 0);
   const test::ScratchFolder folder;
   WriteRunFiles(folder, 64, 64, 3, 2000, 2);
   for (const char* name : {"comp.dat", "_temp.in.txt"}) {
     std::filesystem::create_symlink("/dev/full", folder.Path() / name);
   }
+  const auto before = folder.Entries();
   const test::ProgramRun r = RunIn("quarlo", folder);
-  EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* name : {"comp.dat", "_temp.in.txt"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(std::filesystem::is_symlink(folder.Path() / name));
-    EXPECT_EQ(folder.Read(name), expected.Read(name));
-  }
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "quarlo: _temp.in.txt: write failed: No space left on device\n");
+  EXPECT_EQ(folder.Entries(), before) << "the links changed, or temporaries were left";
 }
 
 // AddressSanitizer reserves terabytes of address space, so no limit can be

@@ -27,7 +27,7 @@ ProgramRun RunDwt(const ScratchFolder& dir, const std::string& arguments) {
 }
 
 const std::string kUsage =
-    "; usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] (--bpp R | --bytes N) | "
+    "; usage: quarlo-dwt forward IMAGE [-o DIR] [--levels L] [--kind K] (--bpp R | --bytes N) | "
     "inverse COEFFS --size WxH [--levels L] -o OUT.png|OUT.pgm\n";
 
 // A 100 x 37 gradient with some texture, written as PGM.
@@ -166,22 +166,84 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
 }
 
 // The budget written for a rate keeps the encoder's whole comp.dat within
-// floor(rate x W x H / 8) bytes, and close to it.
+// floor(rate x W x H / 8) bytes, and close to it; told the kind, it leaves
+// the layered coders their margin, with eight layers too.
 TEST(QuarloDwtProgramTest, EncoderFilesFitTheRequestedRate) {
   if (!std::filesystem::exists(QUARLO_BIN_DIR "/quarlo")) GTEST_SKIP() << "quarlo is not built";
   const std::string sample = QUARLO_TEST_DATA "/../../examples/astronaut.png";
+  struct Case {
+    const char* kind;
+    const char* answers;
+  };
+  const Case cases[] = {
+      {"1", ""},
+      {"7", "8\n10 10 10 10 10 10 10 30\n5 5 5 5 5 5 5 65\n"},
+      {"6", "3\n30 30 40\n20 30 50\n"},
+  };
   const ScratchFolder dir;
-  for (const double rate : {0.125, 0.25, 0.5, 1.0, 2.0}) {
-    SCOPED_TRACE(rate);
-    const auto forward = RunProgram("quarlo-dwt", {"forward", sample, "--bpp", std::to_string(rate)}, dir.Path());
-    ASSERT_EQ(forward.status, 0) << forward.err;
-    const auto encode = RunProgram("quarlo", {}, dir.Path());
-    ASSERT_EQ(encode.status, 0) << encode.err;
-    const auto limit = static_cast<std::uintmax_t>(rate * 512 * 512 / 8);
-    const std::uintmax_t size = std::filesystem::file_size(dir.File("comp.dat"));
-    EXPECT_LE(size, limit);
-    EXPECT_GE(size + 4, limit);
+  for (const Case& c : cases) {
+    for (const double rate : {0.125, 0.25, 0.5, 1.0, 2.0}) {
+      SCOPED_TRACE(std::string("kind ") + c.kind + ", rate " + std::to_string(rate));
+      const auto forward = RunProgram(
+          "quarlo-dwt", {"forward", sample, "--kind", c.kind, "--bpp", std::to_string(rate)}, dir.Path());
+      ASSERT_EQ(forward.status, 0) << forward.err;
+      const auto encode = RunProgram("quarlo", {"--kind", c.kind}, dir.Path(), c.answers);
+      ASSERT_EQ(encode.status, 0) << encode.err;
+      const auto limit = static_cast<std::uintmax_t>(rate * 512 * 512 / 8);
+      const std::uintmax_t size = std::filesystem::file_size(dir.File("comp.dat"));
+      EXPECT_LE(size, limit);
+      if (std::string(c.kind) == "1") {
+        EXPECT_GE(size + 4, limit);
+      }
+    }
   }
+}
+
+}  // namespace
+}  // namespace quarlo
+
+namespace quarlo {
+namespace {
+
+// Its outputs follow the rules of every program: a link named param.asc
+// stays and the file it names is replaced whole; on a full disk the earlier
+// inp.dat and param.asc stay as they were and no temporary is left.
+TEST(QuarloDwtProgramTest, OutputsAreLinkSafeAndAtomic) {
+  const ScratchFolder dir;
+  WriteTestImage(dir.File("in.pgm"));
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 900").status, 0);
+  const std::string coefficients = dir.Read("run/inp.dat");
+  const std::string parameters = dir.Read("run/param.asc");
+
+  std::filesystem::rename(dir.Path() / "run" / "param.asc", dir.Path() / "kept.asc");
+  std::filesystem::create_symlink("../kept.asc", dir.Path() / "run" / "param.asc");
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 700").status, 0);
+  EXPECT_EQ(std::filesystem::read_symlink(dir.Path() / "run" / "param.asc"), "../kept.asc");
+  EXPECT_EQ(dir.Read("kept.asc"), "128 64 5 680\n");
+
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 900").status, 0);
+  const auto before = dir.Entries();
+  const ProgramRun full = RunProgram("quarlo-dwt", test::Words("forward in.pgm -o run --bytes 800"), dir.Path(), "",
+                                     {.fileSizeLimit = coefficients.size() / 2});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "quarlo-dwt: run/inp.dat: cannot write the coefficient file\n");
+  EXPECT_EQ(dir.Entries(), before) << "an earlier output changed, or a temporary was left";
+  EXPECT_EQ(dir.Read("run/inp.dat"), coefficients);
+  EXPECT_EQ(dir.Read("kept.asc"), parameters);
+}
+
+// "-o -" writes the PNG on standard output and the result line beside the
+// errors.
+TEST(QuarloDwtProgramTest, DashIsStandardOutput) {
+  const ScratchFolder dir;
+  WriteTestImage(dir.File("in.pgm"));
+  ASSERT_EQ(RunDwt(dir, "forward in.pgm -o . --bytes 900").status, 0);
+  const std::string inverse = "inverse inp.dat --size 100x37 -o ";
+  ASSERT_EQ(RunDwt(dir, inverse + "out.png").status, 0);
+  const ProgramRun r = RunDwt(dir, inverse + "-");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, dir.Read("out.png"));
+  EXPECT_EQ(r.err, "100x37 image from 128x64 coefficients, 5 levels\n");
 }
 
 }  // namespace

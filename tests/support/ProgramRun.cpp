@@ -49,11 +49,17 @@ void Limit(int resource, uint64_t bytes) {
     _exit(kChildSetUpFailed);
   }
   for (const int fd : {input, outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+  for (const int fd : setting.closedDescriptors) close(fd);
+  // Every signal at its default and none blocked, whatever the test process
+  // does with them.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int s = 1; s < NSIG; ++s) sigaction(s, &byDefault, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   umask(022);
-  if (setting.fileSizeLimit) {
-    signal(SIGXFSZ, SIG_IGN);
-    Limit(RLIMIT_FSIZE, *setting.fileSizeLimit);
-  }
+  if (setting.fileSizeLimit) Limit(RLIMIT_FSIZE, *setting.fileSizeLimit);
   if (setting.addressLimit != 0) Limit(RLIMIT_AS, setting.addressLimit);
   if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(kUserSwitchRefused);
   execv(argv[0], argv);
@@ -92,6 +98,10 @@ RunningProgram::RunningProgram(const std::string& program, const std::vector<std
   if (pid == 0) StartChild(dirName.c_str(), in.c_str(), setting, user, out, err, argv.data());
   close(out[1]);
   close(err[1]);
+  if (setting.outputReaderGone) {
+    close(out[0]);
+    out[0] = -1;
+  }
   if (pid < 0) {
     close(out[0]);
     close(err[0]);
@@ -116,7 +126,7 @@ void RunningProgram::Kill(int signal) const { kill(pid, signal); }
 ProgramRun RunningProgram::Wait() {
   ProgramRun run;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  bool outOpen = true;
+  bool outOpen = outPipe >= 0;
   bool errOpen = true;
   while (outOpen || errOpen) {
     if (!run.timedOut && std::chrono::steady_clock::now() > deadline) {
@@ -129,7 +139,9 @@ ProgramRun RunningProgram::Wait() {
     if (fds[1].revents != 0) errOpen = Drain(errPipe, run.err);
   }
   int wait = 0;
-  if (waitpid(pid, &wait, 0) != pid) throw std::runtime_error("waitpid failed");
+  rusage usage{};
+  if (wait4(pid, &wait, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  run.maxResidentKB = usage.ru_maxrss;
   pid = -1;
   if (WIFSIGNALED(wait)) run.signal = WTERMSIG(wait);
   run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : 128 + run.signal;

@@ -21,6 +21,7 @@ struct ProgramRun {
   int status = -1;        // the exit status, or 128 + signal when killed
   int signal = 0;         // the signal that ended it, if one did
   bool timedOut = false;  // killed at the end of ChildSetting::timeoutSeconds
+  long maxResidentKB = 0;  // the program's peak resident memory
   std::string out;
   std::string err;
 };
@@ -28,9 +29,15 @@ struct ProgramRun {
 struct ChildSetting {
   bool asUnprivileged = false;  // drop root (see UnprivilegedUser), so permission bits bind
   uint64_t addressLimit = 0;    // RLIMIT_AS in bytes; 0 leaves it alone
-  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that a write past it
-  // fails with EFBIG; 0 is a limit too (no file may grow).
+  // RLIMIT_FSIZE in bytes; 0 is a limit too (no file may grow). The program
+  // must see its SIGXFSZ: no signal is ignored or blocked in the child.
   std::optional<uint64_t> fileSizeLimit = std::nullopt;
+  // Standard descriptors (0, 1, 2) closed, as a caller may leave them; a
+  // closed output stream collects nothing.
+  std::vector<int> closedDescriptors = {};
+  // Standard output a pipe whose reading end is closed at once, as when the
+  // program's output goes to a reader that has quit (`| head -c1`).
+  bool outputReaderGone = false;
   double timeoutSeconds = 60;
 };
 

@@ -58,6 +58,8 @@ std::map<std::string, std::string> ScratchFolder::Entries() const {
       entries[name] = "<folder>";
     } else if (it->is_fifo()) {
       entries[name] = "<fifo>";
+    } else if (it->is_character_file() || it->is_block_file() || it->is_socket()) {
+      entries[name] = "<device>";
     } else {
       entries[name] = ReadFile(it->path());
     }

@@ -29,7 +29,8 @@ class ScratchFolder final {
   bool Exists(const std::string& name) const;
 
   // Every entry below the folder, by its path relative to the folder, with
-  // what it is: a file's content, or "<folder>", "<fifo>", "<link to T>".
+  // what it is: a file's content, or "<folder>", "<fifo>", "<device>" (or a
+  // socket), "<link to T>".
   // Two snapshots are equal when nothing changed.
   std::map<std::string, std::string> Entries() const;
 

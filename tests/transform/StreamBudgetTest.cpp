@@ -51,6 +51,23 @@ TEST(StreamBudgetTest, BudgetLeavesTheOverheadOut) {
   EXPECT_THROW(BudgetForFileBytes(2147483668LL), QuarloError);
 }
 
+TEST(StreamBudgetTest, LayeredKindsLeaveTheirMargin) {
+  for (const int kind : {0, 1}) EXPECT_EQ(BudgetForFileBytes(16384, kind), 16364) << kind;
+  for (const int kind : {6, 7}) {
+    EXPECT_EQ(BudgetForFileBytes(16384, kind), 16364 - kLayeredStreamMargin) << kind;
+    EXPECT_EQ(BudgetForFileBytes(30, kind), 0) << kind;
+  }
+}
+
+TEST(StreamBudgetTest, RatesAreShownAsWritten) {
+  try {
+    FileBytesForRate(1e308, 512, 512);
+    ADD_FAILURE() << "no error";
+  } catch (const QuarloError& error) {
+    EXPECT_STREQ(error.what(), "rate 1e+308 bits per pixel is too large");
+  }
+}
+
 struct Symbol {
   const char* name;
   int cumBelow, cumThrough, total;
