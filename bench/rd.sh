@@ -10,30 +10,30 @@
 # first brought to the 8-bit gray image both coders see (quarlo-dwt forward
 # and inverse without coding: luma, rounded); every PSNR is against it.
 #
-# Per image and kind: encode once at the highest rate, decode every rate from
-# that one stream with quarlo-decode --budget B (B the budget quarlo-dwt
-# gives for the rate), and check that each PSNR equals the one of a stream
-# encoded at that rate; a mismatch fails the run (exit 1, after the table).
-# Kinds 6 and 7 answer the quality-layer dialogue with one layer (100 100),
-# the layering the decoder decodes in full; a kind the decoder cannot decode
-# is skipped with a note. Bytes are the size of that rate's comp.dat.
+# Per image and kind, through quarlo-image: encode once at the highest rate,
+# decode every rate from that one file with quarlo-image decode --bytes N (N
+# the whole-file size of the rate, floor(rate x pixels / 8)), and check that
+# each PSNR equals the one of a file encoded at that size; a mismatch fails
+# the run (exit 1, after the table). Kinds 6 and 7 code one quality layer,
+# the layering the decoder decodes in full; a kind that cannot be decoded in
+# full is skipped with a note. Bytes are the size of that rate's image file.
 #
 # opj_compress codes the gray image with -I and the same level count, at the
-# ratio that brings the .j2k file within 0.2 % of the first kind's comp.dat;
-# its own size is reported. Missing opj_compress or gnuplot are installed
+# ratio that brings the .j2k file within 0.2 % of the first kind's image
+# file; its own size is reported. Missing opj_compress or gnuplot are installed
 # with apt-get when run as root, otherwise that part is skipped with a note.
 #
 # --sweep N adds N rates per doubling between the lowest and the highest
-# rate to the plot (not to the table): quarlo decoded from the same stream,
-# opj_compress at quarlo-dwt's whole-file size for the rate. Each kind's
+# rate to the plot (not to the table): quarlo decoded from the same file,
+# opj_compress at the whole-file size for the rate. Each kind's
 # difference to opj_compress over the sweep (lowest, mean, highest) goes to
 # standard error, and with --sweep-table FILE the sweep's PSNRs and
 # differences as a Markdown table into FILE.
 #
-# --reconstruction R decodes kind 8 with quarlo-decode --reconstruction R.
+# --reconstruction R decodes kind 8 with quarlo-image decode --reconstruction R.
 #
 # DIR (default build/) is configured (Release) when it has no CMake cache,
-# and the four programs are brought up to date in it; a DIR without a cache
+# and the three programs are brought up to date in it; a DIR without a cache
 # whose bin/ already holds them is used as it is. Output: a Markdown table on
 # standard output (and in FILE for --table), the plot in --plot FILE
 # (default rate-distortion.png in the working folder). Progress and notes go
@@ -52,8 +52,7 @@ reconstruction=""
 levels=5
 keep=0
 images=()
-layer_answers=$'1\n100\n100\n'
-programs=(quarlo quarlo-decode quarlo-dwt quarlo-psnr)
+programs=(quarlo-image quarlo-dwt quarlo-psnr)
 # shellcheck source-path=SCRIPTDIR source=rd/plot.sh
 source "$(dirname "$0")/rd/plot.sh"
 
@@ -121,29 +120,27 @@ psnr_of() {  # REFERENCE IMAGE -> PSNR in dB
   "$bin/quarlo-psnr" "$1" "$2" | awk '{print $2}'
 }
 
-# Transform of the gray image for RATE in DIR; prints the budget.
-transform_for() {  # RATE DIR
-  "$bin/quarlo-dwt" forward "$reference" -o "$2" --levels "$levels" --bpp "$1" >"$2/dwt.log"
-  awk '{print $4}' "$2/param.asc"
+# The 8-bit gray image of IMAGE (luma, rounded) that every coder starts from.
+gray_image() {  # IMAGE OUT.pgm DIR
+  "$bin/quarlo-dwt" forward "$1" -o "$3" --levels "$levels" --bpp 1 >"$3/dwt.log"
+  read -r width height < <(sed -E 's/^([0-9]+)x([0-9]+) .*/\1 \2/' "$3/dwt.log")
+  "$bin/quarlo-dwt" inverse "$3/inp.dat" --size "${width}x$height" --levels "$levels" -o "$2" >/dev/null
 }
 
-# Whole-file size quarlo-dwt allows for the transform in DIR.
-file_bytes_in() { sed -E 's/.*at most ([0-9]+) bytes.*/\1/' "$1/dwt.log"; }
+# The whole-file size a rate allows: floor(rate x pixels / 8) bytes.
+file_bytes_for() { awk -v r="$1" -v n="$((width * height))" 'BEGIN{printf "%d", r * n / 8}'; }
 
-# Runs quarlo of KIND in DIR (inp.dat, param.asc there); on failure its
-# message is in DIR/enc.err.
-encode() {  # DIR KIND
-  local answers=""
-  [[ $2 == 6 || $2 == 7 ]] && answers=$layer_answers
-  (cd "$1" && "$bin/quarlo" --kind "$2" <<<"$answers" >enc.log 2>enc.err)
+# Encodes the gray image with KIND into FILE of at most BYTES; on failure the
+# message is in FILE.err.
+encode() {  # FILE KIND BYTES
+  "$bin/quarlo-image" encode "$reference" -o "$1" --kind "$2" --levels "$levels" --bytes "$3" 2>"$1.err"
 }
 
-# PSNR of STREAM decoded at BUDGET (files OUT.*); prints nothing when the
-# decoder could not decode the whole stream (its message in OUT.err).
-decode_psnr() {  # STREAM BUDGET OUT
-  if "$bin/quarlo-decode" "$1" --budget "$2" ${reconstruction:+--reconstruction "$reconstruction"} -o "$3.dat" \
-    >"$3.log" 2>"$3.err" && [[ ! -s $3.err ]]; then
-    "$bin/quarlo-dwt" inverse "$3.dat" --size "$size" --levels "$levels" -o "$3.pgm" >/dev/null
+# PSNR of FILE decoded from its first BYTES (files OUT.*); prints nothing when
+# it could not be decoded in full (a line beside the summary, in OUT.err).
+decode_psnr() {  # FILE BYTES OUT
+  if "$bin/quarlo-image" decode "$1" --bytes "$2" ${reconstruction:+--reconstruction "$reconstruction"} \
+    -o "$3.pgm" 2>"$3.err" && (($(wc -l <"$3.err") == 1)); then
     psnr_of "$reference" "$3.pgm"
   fi
 }
@@ -175,61 +172,59 @@ sweep_rates() {
     'BEGIN{for (i = 0; lo * 2 ^ (i / n) <= hi * 1.0001; ++i) printf "%.5g\n", lo * 2 ^ (i / n)}'
 }
 
-# Kind K on the current image: bytes[K,rate] and psnr[K,rate] from a stream
-# encoded at each rate, checked against the top rate's stream decoded at that
-# rate's budget; the sweep from the top stream. "-" when K is skipped.
+# Kind K on the current image: bytes[K,rate] and psnr[K,rate] from a file
+# encoded at each rate, checked against the top rate's file decoded at that
+# rate's size; the sweep from the top file. "-" when K is skipped.
 measure_kind() {  # K
-  local k=$1 top=$work/k$1-top rate r dir own from_top p matched=1
-  mkdir -p "$top"
-  cp "$work/r$top_rate/inp.dat" "$work/r$top_rate/param.asc" "$top/"
+  local k=$1 top=$work/k$1-top.qrl rate r file own from_top p matched=1
   for r in "${rate_list[@]}"; do bytes[$k,$r]="-" psnr[$k,$r]="-"; done
-  if ! encode "$top" "$k"; then
-    note "$name kind $k skipped: quarlo cannot code it: $(cat "$top/enc.err")"
+  if ! encode "$top" "$k" "${fbytes[$top_rate]}"; then
+    note "$name kind $k skipped: quarlo-image cannot code it: $(cat "$top.err")"
     return 0
   fi
   for rate in "${rate_list[@]}"; do
-    dir=$work/r$rate
-    encode "$dir" "$k" || die "quarlo --kind $k failed at $rate bpp: $(cat "$dir/enc.err")"
-    own=$(decode_psnr "$dir/comp.dat" "${budget[$rate]}" "$dir/k$k-own")
-    from_top=$(decode_psnr "$top/comp.dat" "${budget[$rate]}" "$dir/k$k-top")
+    file=$work/r$rate/k$k.qrl
+    encode "$file" "$k" "${fbytes[$rate]}" || die "quarlo-image --kind $k failed at $rate bpp: $(cat "$file.err")"
+    own=$(decode_psnr "$file" "${fbytes[$rate]}" "$work/r$rate/k$k-own")
+    from_top=$(decode_psnr "$top" "${fbytes[$rate]}" "$work/r$rate/k$k-top")
     if [[ -z $own || -z $from_top ]]; then
-      note "$name kind $k skipped: quarlo-decode cannot decode it in full at $rate bpp:" \
-        "$(cat "$dir/k$k-own.err" "$dir/k$k-top.err" | head -1)"
+      note "$name kind $k skipped: quarlo-image cannot decode it in full at $rate bpp:" \
+        "$(cat "$work/r$rate/k$k-own.err" "$work/r$rate/k$k-top.err" | head -1)"
       for r in "${rate_list[@]}"; do bytes[$k,$r]="-" psnr[$k,$r]="-"; done
       return 0
     fi
     if [[ $own != "$from_top" ]]; then
       echo "rd: MISMATCH $name kind $k at $rate bpp: encoded at this rate $own dB," \
-        "decoded from the $top_rate bpp stream $from_top dB" >&2
+        "decoded from the $top_rate bpp file $from_top dB" >&2
       failed=1 matched=0
     fi
-    bytes[$k,$rate]=$(stat -c %s "$dir/comp.dat") psnr[$k,$rate]=$own
+    bytes[$k,$rate]=$(stat -c %s "$file") psnr[$k,$rate]=$own
   done
   if ((matched)); then
-    echo "rd: $name kind $k: the $top_rate bpp stream decoded at each lower budget" \
-      "gives the PSNR of encoding at that rate" >&2
+    echo "rd: $name kind $k: the $top_rate bpp file decoded at each lower size" \
+      "gives the PSNR of encoding at that size" >&2
   fi
   for rate in "${rate_list[@]}"; do echo "$rate ${psnr[$k,$rate]}"; done >"$work/k$k.points"
   for rate in "${extra[@]}"; do
-    p=$(decode_psnr "$top/comp.dat" "${budget[s$rate]}" "$work/s$rate/k$k")
+    p=$(decode_psnr "$top" "${fbytes[s$rate]}" "$work/s$rate/k$k")
     if [[ -n $p ]]; then echo "$rate $p"; fi
   done >"$work/k$k.line"
   curves+=("$work/k$k|$name|quarlo kind $k")
 }
 
-# opj_compress on the current image at the first kind's comp.dat sizes
-# (quarlo-dwt's whole-file size where that kind was skipped) and the sweep.
+# opj_compress on the current image at the first kind's file sizes (the
+# rate's whole-file size where that kind was skipped) and the sweep.
 measure_opj() {
   local rate target b p
   for rate in "${rate_list[@]}"; do
     target=${bytes[$first_kind,$rate]}
-    [[ $target == - ]] && target=$(file_bytes_in "$work/r$rate")
+    [[ $target == - ]] && target=${fbytes[$rate]}
     read -r b p < <(opj_at "$target" "$work/r$rate/opj")
     bytes[opj,$rate]=$b psnr[opj,$rate]=$p
     echo "$rate $(bits_per_pixel "$b") $p"
   done >"$work/opj.points"
   for rate in "${extra[@]}"; do
-    read -r b p < <(opj_at "$(file_bytes_in "$work/s$rate")" "$work/s$rate/opj")
+    read -r b p < <(opj_at "${fbytes[s$rate]}" "$work/s$rate/opj")
     echo "$rate $(bits_per_pixel "$b") $p"
   done >"$work/opj.line"
   curves+=("$work/opj|$name|opj_compress -I")
@@ -268,23 +263,18 @@ for image in "${images[@]}"; do
   name=$(basename "$image")
   work=$tmp/${name%.*}
   mkdir -p "$work/gray"
-  # The 8-bit gray image both coders start from.
-  reference=$image
-  transform_for 1 "$work/gray" >/dev/null
-  read -r width height < <(sed -E 's/^([0-9]+)x([0-9]+) .*/\1 \2/' "$work/gray/dwt.log")
-  size=${width}x${height}
   reference=$work/gray.pgm
-  "$bin/quarlo-dwt" inverse "$work/gray/inp.dat" --size "$size" --levels "$levels" -o "$reference" >/dev/null
+  gray_image "$image" "$reference" "$work/gray"
 
-  declare -A budget=() bytes=() psnr=()
+  declare -A fbytes=() bytes=() psnr=()
   for rate in "${rate_list[@]}"; do
     mkdir -p "$work/r$rate"
-    budget[$rate]=$(transform_for "$rate" "$work/r$rate")
+    fbytes[$rate]=$(file_bytes_for "$rate")
   done
   mapfile -t extra < <(sweep_rates)
   for rate in "${extra[@]}"; do
     mkdir -p "$work/s$rate"
-    budget[s$rate]=$(transform_for "$rate" "$work/s$rate")
+    fbytes[s$rate]=$(file_bytes_for "$rate")
   done
   for k in "${kind_list[@]}"; do measure_kind "$k"; done
   if ((opj)); then measure_opj; fi
@@ -296,7 +286,7 @@ for image in "${images[@]}"; do
     ((opj)) && row+=" ${bytes[opj,$rate]} | ${psnr[opj,$rate]} |"
     rows+=("$row")
   done
-  unset budget bytes psnr
+  unset fbytes bytes psnr
 done
 
 header="| image | bpp |" rule="|---|---:|"

@@ -52,11 +52,13 @@ function(quarlo_program name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# quarlo_test(NAME SOURCES a_test.cpp ... DEPS lib ...)
+# quarlo_test(NAME SOURCES a_test.cpp ... DEPS lib ... [SLOW Suite.Test ...])
 # Registers a GoogleTest binary with CTest; the tests run in the build folder
 # and find fixtures through QUARLO_TEST_DATA and programs through QUARLO_BIN_DIR.
+# The SLOW tests (gtest patterns, seconds each) get the label "slow", so that
+# `ctest -LE slow` skips them.
 function(quarlo_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SLOW" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QUARLO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
@@ -64,5 +66,11 @@ function(quarlo_test name)
   target_compile_definitions(${name} PRIVATE
     QUARLO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     QUARLO_BIN_DIR="${PROJECT_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_SLOW)
+    list(JOIN ARG_SLOW ":" slow)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}" PROPERTIES LABELS slow)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

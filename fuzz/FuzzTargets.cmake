@@ -3,7 +3,7 @@
 # Target NAME reads fuzz/corpus/NAME and fuzz/regressions/NAME.
 
 set(QUARLO_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(QUARLO_FUZZ_TARGETS param inp dialogue encode decode roundtrip)
+set(QUARLO_FUZZ_TARGETS param inp dialogue encode decode roundtrip image)
 
 set(QUARLO_FUZZ_param_SOURCES ParamFuzzer.cpp)
 set(QUARLO_FUZZ_param_DEPS quarlo_runfiles)
@@ -17,6 +17,8 @@ set(QUARLO_FUZZ_decode_SOURCES DecodeFuzzer.cpp)
 set(QUARLO_FUZZ_decode_DEPS quarlo_decoder)
 set(QUARLO_FUZZ_roundtrip_SOURCES RoundTripFuzzer.cpp FuzzFrame.cpp FuzzLayers.cpp)
 set(QUARLO_FUZZ_roundtrip_DEPS quarlo_decoder quarlo_app)
+set(QUARLO_FUZZ_image_SOURCES ImageFuzzer.cpp)
+set(QUARLO_FUZZ_image_DEPS quarlo_image)
 
 # quarlo_fuzz_executable(EXE TARGET EXTRA_SOURCE...): the target's sources
 # plus the given ones (a main, or none for libFuzzer's), warnings as usual.

@@ -32,8 +32,7 @@ const char* const kDecodeHelpText =
     "  --version   print the version and exit\n";
 
 DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
-  DecodeCommandLine line;
-  try {
+  return ReadCommandLine<DecodeCommandLine>([&](DecodeCommandLine& line) {
     std::string input;
     OptionReader reader(args, 0, {"-o", "--bytes", "--budget", "--reconstruction"});
     for (OptionReader::Item item; reader.Next(item);) {
@@ -53,13 +52,7 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       }
     }
     if (!input.empty()) line.options.input = input;
-  } catch (const InfoAnswer& answer) {
-    line.action = answer.request == InfoRequest::kHelp ? DecodeCommandLine::kHelp : DecodeCommandLine::kVersion;
-  } catch (const UsageProblem& problem) {
-    line.action = DecodeCommandLine::kUsageError;
-    line.error = problem.message;
-  }
-  return line;
+  });
 }
 
 }  // namespace quarlo

@@ -83,9 +83,8 @@ DwtInverseOptions ParseInverse(const std::vector<std::string>& args) {
 }  // namespace
 
 DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args) {
-  DwtCommandLine line;
-  const std::string command = args.empty() ? "" : args[0];
-  try {
+  return ReadCommandLine<DwtCommandLine>([&](DwtCommandLine& line) {
+    const std::string command = args.empty() ? "" : args[0];
     AnswerInfoRequest(command);
     if (command == "forward") {
       line.action = DwtCommandLine::kForward;
@@ -96,13 +95,7 @@ DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args) {
     } else {
       throw UsageProblem{command.empty() ? "no command given (forward or inverse)" : "unknown command '" + command + "'"};
     }
-  } catch (const InfoAnswer& answer) {
-    line.action = answer.request == InfoRequest::kHelp ? DwtCommandLine::kHelp : DwtCommandLine::kVersion;
-  } catch (const UsageProblem& problem) {
-    line.action = DwtCommandLine::kUsageError;
-    line.error = problem.message;
-  }
-  return line;
+  });
 }
 
 }  // namespace quarlo

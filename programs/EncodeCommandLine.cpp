@@ -24,8 +24,7 @@ const char* const kEncodeHelpText =
     "  --version      print the version and exit\n";
 
 EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args) {
-  EncodeCommandLine line;
-  try {
+  return ReadCommandLine<EncodeCommandLine>([&](EncodeCommandLine& line) {
     OptionReader reader(args, 0, {"--kind"}, {"--no-dump"});
     for (OptionReader::Item item; reader.Next(item);) {
       if (item.option.empty()) throw UsageProblem{"unexpected argument '" + item.value + "'"};
@@ -35,13 +34,7 @@ EncodeCommandLine ParseEncodeCommandLine(const std::vector<std::string>& args) {
         line.options.kind = KindValue(item.value);
       }
     }
-  } catch (const InfoAnswer& answer) {
-    line.action = answer.request == InfoRequest::kHelp ? EncodeCommandLine::kHelp : EncodeCommandLine::kVersion;
-  } catch (const UsageProblem& problem) {
-    line.action = EncodeCommandLine::kUsageError;
-    line.error = problem.message;
-  }
-  return line;
+  });
 }
 
 }  // namespace quarlo

@@ -3,13 +3,15 @@
 
 #include <utility>
 
+#include "decoder/Kind8Reconstruction.h"
 #include "programs/OptionReader.h"
 
 namespace quarlo {
 
 const char* const kImageHelpText =
     "Usage: quarlo-image encode IMAGE -o FILE [--bpp R | --bytes N] [--kind K] [--levels L]\n"
-    "       quarlo-image decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE] [--force]\n"
+    "       quarlo-image decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE]\n"
+    "                           [--reconstruction R] [--force]\n"
     "       quarlo-image trim FILE -o SMALLER (--bpp R | --bytes N)\n"
     "       quarlo-image info FILE\n"
     "Codes a gray image into one self-describing file and back. IMAGE is PNG or\n"
@@ -29,6 +31,9 @@ const char* const kImageHelpText =
     "  --levels L      levels of the wavelet transform, 1..15; default 5, or\n"
     "                  fewer for an image whose shorter side is below 32\n"
     "  --reference IMAGE  decode: also print the PSNR against IMAGE\n"
+    "  --reconstruction R  decode, kind 8: where a coefficient goes inside the\n"
+    "                  interval its decisions leave: fixed (the default), adaptive\n"
+    "                  or middle\n"
     "  --force         decode a damaged file (stream CRC wrong) anyway\n"
     "  -h, --help      print this help and exit\n"
     "  --version       print the version and exit\n";
@@ -55,7 +60,7 @@ std::vector<std::string> ValueOptions(ImageCommandLine::Verb verb) {
     case ImageCommandLine::kEncode:
       return {"-o", "--bpp", "--bytes", "--kind", "--levels"};
     case ImageCommandLine::kDecode:
-      return {"-o", "--bpp", "--bytes", "--reference"};
+      return {"-o", "--bpp", "--bytes", "--reference", "--reconstruction"};
     case ImageCommandLine::kTrim:
       return {"-o", "--bpp", "--bytes"};
     case ImageCommandLine::kInfo:
@@ -77,6 +82,11 @@ void TakeOption(const OptionReader::Item& item, ImageCommandLine& line) {
     line.kind = KindValue(value);
   } else if (item.option == "--levels") {
     line.levels = LevelsValue(item.option, value);
+  } else if (item.option == "--reconstruction") {
+    if (!ParseKind8Reconstruction(value)) {
+      throw UsageProblem{"--reconstruction '" + value + "' is not one of fixed, adaptive, middle"};
+    }
+    line.reconstruction = value;
   } else {
     line.force = true;
   }
@@ -94,8 +104,7 @@ void CheckComplete(const ImageCommandLine& line, const std::string& verb) {
 }  // namespace
 
 ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args) {
-  ImageCommandLine line;
-  try {
+  return ReadCommandLine<ImageCommandLine>([&](ImageCommandLine& line) {
     if (args.empty()) throw UsageProblem{"no command given (encode, decode, trim or info)"};
     AnswerInfoRequest(args[0]);
     if (!ParseVerb(args[0], line.verb)) throw UsageProblem{"unknown command '" + args[0] + "'"};
@@ -110,13 +119,7 @@ ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args) {
       }
     }
     CheckComplete(line, args[0]);
-  } catch (const InfoAnswer& answer) {
-    line.action = answer.request == InfoRequest::kHelp ? ImageCommandLine::kHelp : ImageCommandLine::kVersion;
-  } catch (const UsageProblem& problem) {
-    line.action = ImageCommandLine::kUsageError;
-    line.error = problem.message;
-  }
-  return line;
+  });
 }
 
 }  // namespace quarlo

@@ -20,9 +20,10 @@ struct ImageCommandLine {
   ImageRate rate;
   std::optional<int> kind;
   std::optional<int> levels;
-  std::string reference;  // decode: the image to give the PSNR against
-  bool force = false;     // decode: a damaged file too
-  std::string error;      // for kUsageError: what was wrong, without the usage
+  std::string reference;       // decode: the image to give the PSNR against
+  bool force = false;          // decode: a damaged file too
+  std::string reconstruction;  // decode: kind 8's reconstruction rule; empty for its default
+  std::string error;           // for kUsageError: what was wrong, without the usage
 };
 
 // Arguments after the program name, in the convention of OptionReader: the
@@ -32,7 +33,7 @@ ImageCommandLine ParseImageCommandLine(const std::vector<std::string>& args);
 
 inline constexpr const char* kImageUsageLine =
     "usage: quarlo-image encode IMAGE -o FILE [--bpp R | --bytes N] [--kind K] [--levels L] | "
-    "decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE] [--force] | "
+    "decode FILE -o IMAGE [--bpp R | --bytes N] [--reference IMAGE] [--reconstruction R] [--force] | "
     "trim FILE -o SMALLER (--bpp R | --bytes N) | info FILE";
 extern const char* const kImageHelpText;
 

@@ -21,8 +21,8 @@ void AnswerInfoRequest(const std::string& arg) {
   if (request != InfoRequest::kNone) throw InfoAnswer{request};
 }
 
-OptionReader::OptionReader(const std::vector<std::string>& argsIn, size_t first, std::vector<std::string> valueOptionsIn,
-                           std::vector<std::string> flagsIn)
+OptionReader::OptionReader(const std::vector<std::string>& argsIn, size_t first,
+                           std::vector<std::string> valueOptionsIn, std::vector<std::string> flagsIn)
     : args(argsIn), next(first), valueOptions(std::move(valueOptionsIn)), flags(std::move(flagsIn)) {}
 
 bool OptionReader::Takes(const std::vector<std::string>& options, const std::string& option) const {

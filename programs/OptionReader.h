@@ -71,4 +71,21 @@ int KindValue(const std::string& text);
 // slot is already taken.
 void TakePositional(std::string& slot, const std::string& arg);
 
+// A parsed command line of type Line (actions kHelp, kVersion, kUsageError
+// and its own): read fills it, and a request for help or version or a
+// usage problem on the way becomes its action.
+template <class Line, class Read>
+Line ReadCommandLine(Read&& read) {
+  Line line;
+  try {
+    read(line);
+  } catch (const InfoAnswer& answer) {
+    line.action = answer.request == InfoRequest::kHelp ? Line::kHelp : Line::kVersion;
+  } catch (const UsageProblem& problem) {
+    line.action = Line::kUsageError;
+    line.error = problem.message;
+  }
+  return line;
+}
+
 }  // namespace quarlo

@@ -3,7 +3,9 @@
 // error into a line on standard error and that status.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/QuarloError.h"
@@ -59,6 +61,27 @@ constexpr ExitTable UsageOrFailureTable(const char* program, const char* usage) 
 // error by the usage, after flushing standard output so that the lines keep
 // their order; returns the table's status for kind.
 int ReportFailure(const ExitTable& table, ErrorKind kind, const std::string& message);
+
+// The answer of a command line (a Line with actions kHelp, kVersion and
+// kUsageError) that asks for no run: the help text or "<program> <version>"
+// on standard output, or the usage error's report; its status. Nothing when
+// the program is to run.
+template <class Line>
+std::optional<int> AnswerWithoutRunning(const ExitTable& table, const Line& line, const char* helpText,
+                                        const char* version) {
+  switch (line.action) {
+    case Line::kHelp:
+      std::fputs(helpText, stdout);
+      return kExitSuccess;
+    case Line::kVersion:
+      std::printf("%s %s\n", table.program, version);
+      return kExitSuccess;
+    case Line::kUsageError:
+      return ReportFailure(table, ErrorKind::kUsage, line.error);
+    default:
+      return std::nullopt;
+  }
+}
 
 // Runs run and returns its status. A QuarloError becomes its report; an
 // allocation failure "<program>: out of memory" and the out-of-memory status.

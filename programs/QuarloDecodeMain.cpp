@@ -5,6 +5,7 @@
 // (chunk, header, damaged stream, param.asc), 5 output not written, 7 out of
 // memory.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,7 @@ constexpr ExitTable kExits{
 int main(int argc, char** argv) {
   const DecodeCommandLine line =
       ParseDecodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case DecodeCommandLine::kHelp:
-      std::fputs(kDecodeHelpText, stdout);
-      return kExitSuccess;
-    case DecodeCommandLine::kVersion:
-      std::printf("quarlo-decode %s\n", QUARLO_VERSION);
-      return kExitSuccess;
-    case DecodeCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case DecodeCommandLine::kRun:
-      break;
-  }
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDecodeHelpText, QUARLO_VERSION)) return *answer;
   return RunAndReport(kExits, [&] {
     RunDecoder(line.options, stdout, stderr);
     return kExitSuccess;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,19 +83,8 @@ int RunInverse(const DwtInverseOptions& args) {
 
 int main(int argc, char** argv) {
   const DwtCommandLine line = ParseDwtCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case DwtCommandLine::kHelp:
-      std::fputs(kDwtHelpText, stdout);
-      return kExitSuccess;
-    case DwtCommandLine::kVersion:
-      std::printf("quarlo-dwt %s\n", QUARLO_VERSION);
-      return kExitSuccess;
-    case DwtCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case DwtCommandLine::kForward:
-      return RunAndReport(kExits, [&] { return RunForward(line.forward); });
-    case DwtCommandLine::kInverse:
-      return RunAndReport(kExits, [&] { return RunInverse(line.inverse); });
-  }
-  return kExitUsage;
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDwtHelpText, QUARLO_VERSION)) return *answer;
+  return RunAndReport(kExits, [&] {
+    return line.action == DwtCommandLine::kForward ? RunForward(line.forward) : RunInverse(line.inverse);
+  });
 }

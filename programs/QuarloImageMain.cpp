@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,15 +147,16 @@ int Decode(const ImageCommandLine& line) {
   const std::string name = Named(line.input, "standard input");
   const ImageType type = OutputType(line.output);
   const std::vector<uint8_t> bytes = ReadWholeFile(line.input, "file");
-  const DecodedImage decoded = DecodeImage(bytes, {line.rate, line.force}, name);
+  const DecodedImage decoded = DecodeImage(bytes, {line.rate, line.force, line.reconstruction}, name);
   if (!decoded.warning.empty()) Say(name + ": " + decoded.warning);
   const Image& image = decoded.image;
   WriteOutput(line.output, [&](std::FILE* file, const std::string& target) {
     WriteGrayImage(file, target, type, image.width, image.height, image.bitDepth, image.samples.data());
   });
   const std::string psnr = line.reference.empty() ? "" : PsnrAgainst(line.reference, image);
-  Say(Formatted("%s: %d x %d, %d bits, from %llu of %llu bytes, %.4f bpp", Named(line.output, "standard output").c_str(),
-                image.width, image.height, image.bitDepth, static_cast<unsigned long long>(decoded.fileBytesUsed),
+  Say(Formatted("%s: %d x %d, %d bits, from %llu of %llu bytes, %.4f bpp",
+                Named(line.output, "standard output").c_str(), image.width, image.height, image.bitDepth,
+                static_cast<unsigned long long>(decoded.fileBytesUsed),
                 static_cast<unsigned long long>(decoded.info.fileBytes),
                 BitsPerPixel(decoded.fileBytesUsed, image.width, image.height)) +
       psnr);
@@ -168,7 +170,8 @@ int Trim(const ImageCommandLine& line) {
   const std::vector<uint8_t> trimmed = TrimImage(bytes, line.rate, name);
   WriteBytes(line.output, trimmed);
   Say(Formatted("%s: %zu of %llu bytes, %.4f bpp", Named(line.output, "standard output").c_str(), trimmed.size(),
-                static_cast<unsigned long long>(info.fileBytes), BitsPerPixel(trimmed.size(), info.width, info.height)));
+                static_cast<unsigned long long>(info.fileBytes),
+                BitsPerPixel(trimmed.size(), info.width, info.height)));
   return kExitSuccess;
 }
 
@@ -199,19 +202,8 @@ int Run(const ImageCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ImageCommandLine line =
-      ParseImageCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case ImageCommandLine::kHelp:
-      std::fputs(kImageHelpText, stdout);
-      return kExitSuccess;
-    case ImageCommandLine::kVersion:
-      std::printf("quarlo-image %s\n", QUARLO_VERSION);
-      return kExitSuccess;
-    case ImageCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case ImageCommandLine::kRun:
-      break;
-  }
+  const ImageCommandLine line = ParseImageCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kImageHelpText, QUARLO_VERSION))
+    return *answer;
   return RunAndReport(kExits, [&] { return Run(line); });
 }

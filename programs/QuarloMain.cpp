@@ -1,5 +1,6 @@
 // The quarlo program: parses the command line and runs the encoder.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,7 @@ constexpr ExitTable kExits{
 int main(int argc, char** argv) {
   const EncodeCommandLine line =
       ParseEncodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  switch (line.action) {
-    case EncodeCommandLine::kHelp:
-      std::fputs(kEncodeHelpText, stdout);
-      return kExitSuccess;
-    case EncodeCommandLine::kVersion:
-      std::printf("quarlo %s\n", QUARLO_VERSION);
-      return kExitSuccess;
-    case EncodeCommandLine::kUsageError:
-      return ReportFailure(kExits, ErrorKind::kUsage, line.error);
-    case EncodeCommandLine::kRun:
-      break;
-  }
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kEncodeHelpText, QUARLO_VERSION)) return *answer;
   return RunAndReport(kExits, [&] {
     RunEncoder(line.options, stdin, stdout, stderr);
     return kExitSuccess;

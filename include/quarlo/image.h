@@ -51,6 +51,9 @@ struct ImageEncodeOptions {
 struct ImageDecodeOptions {
   ImageRate rate;      // decode the file as TrimImage would cut it to this size
   bool force = false;  // decode a damaged file (stream CRC wrong) anyway
+  // Kind 8: where a coefficient goes inside the interval its decisions
+  // leave, "fixed" (the default), "adaptive" or "middle"; empty for the default.
+  std::string reconstruction;
 };
 
 struct ImageInfo {
@@ -68,7 +71,7 @@ struct ImageInfo {
   uint64_t streamBytes = 0;  // bytes of the coded stream the file holds
   bool trimmed = false;      // the stream is a prefix made by TrimImage
   State state = State::kWhole;
-  std::string problem;       // empty when whole: "cut at N of M bytes", or why damaged
+  std::string problem;  // empty when whole: "cut at N of M bytes", or why damaged
 };
 
 struct DecodedImage {

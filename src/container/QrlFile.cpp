@@ -10,7 +10,8 @@ QrlFileView ParseQrlFile(std::span<const uint8_t> file, const std::string& name)
   view.header = ParseQrlHeader(file, name);
   view.fileSize = file.size();
   const uint64_t whole = view.header.FileSize();
-  const size_t present = static_cast<size_t>(std::min<uint64_t>(view.header.streamLength, file.size() - QrlHeader::kSize));
+  const size_t present =
+      static_cast<size_t>(std::min<uint64_t>(view.header.streamLength, file.size() - QrlHeader::kSize));
   view.stream = file.subspan(QrlHeader::kSize, present);
   if (file.size() < whole) {
     view.state = QrlFileView::State::kCut;
@@ -33,18 +34,6 @@ std::vector<uint8_t> AssembleQrlFile(QrlHeader header, std::span<const uint8_t> 
   const uint32_t crc = Crc32(stream);
   for (int i = 0; i < 4; ++i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
   return file;
-}
-
-const char* StateName(QrlFileView::State state) {
-  switch (state) {
-    case QrlFileView::State::kWhole:
-      return "whole";
-    case QrlFileView::State::kCut:
-      return "cut";
-    case QrlFileView::State::kDamaged:
-      return "damaged";
-  }
-  return "";
 }
 
 }  // namespace quarlo

@@ -35,6 +35,4 @@ QrlFileView ParseQrlFile(std::span<const uint8_t> file, const std::string& name)
 // header (its stream length set from stream), stream and the stream's CRC.
 std::vector<uint8_t> AssembleQrlFile(QrlHeader header, std::span<const uint8_t> stream);
 
-const char* StateName(QrlFileView::State state);
-
 }  // namespace quarlo

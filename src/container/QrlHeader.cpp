@@ -40,7 +40,7 @@ int Field(std::span<const uint8_t> in, size_t offset, int bytes, int64_t lo, int
   const uint32_t value = ReadLittleEndian(in, offset, bytes);
   if (value < lo || value > hi) {
     throw QuarloError(ErrorKind::kBadInput, name + ": header: " + what + " " + std::to_string(value) + " is outside " +
-                      std::to_string(lo) + ".." + std::to_string(hi));
+                                                std::to_string(lo) + ".." + std::to_string(hi));
   }
   return static_cast<int>(value);
 }
@@ -84,14 +84,14 @@ std::vector<uint8_t> SerializeQrlHeader(const QrlHeader& h) {
 QrlHeader ParseQrlHeader(std::span<const uint8_t> file, const std::string& name) {
   if (file.size() < QrlHeader::kSize) {
     throw QuarloError(ErrorKind::kBadInput, name + ": " + std::to_string(file.size()) + " bytes, shorter than the " +
-                      std::to_string(QrlHeader::kSize) + "-byte header of an image file");
+                                                std::to_string(QrlHeader::kSize) + "-byte header of an image file");
   }
   if (std::memcmp(file.data(), QrlHeader::kMagic, sizeof QrlHeader::kMagic) != 0) {
     throw QuarloError(ErrorKind::kBadInput, name + ": not an image file of quarlo-image (no 0x89 QRL signature)");
   }
   if (file[4] != QrlHeader::kVersion) {
-    throw QuarloError(ErrorKind::kBadInput, name + ": header: version " + std::to_string(file[4]) + " is not the supported " +
-                      std::to_string(QrlHeader::kVersion));
+    throw QuarloError(ErrorKind::kBadInput, name + ": header: version " + std::to_string(file[4]) +
+                                                " is not the supported " + std::to_string(QrlHeader::kVersion));
   }
   if (Crc32(file.first(kCrcOffset)) != ReadLittleEndian(file, kCrcOffset, 4)) {
     throw QuarloError(ErrorKind::kBadInput, name + ": the header is damaged (its CRC-32 does not match)");

@@ -13,16 +13,16 @@ namespace quarlo {
 struct QrlHeader {
   static constexpr uint8_t kMagic[4] = {0x89, 'Q', 'R', 'L'};
   static constexpr int kVersion = 1;
-  static constexpr size_t kSize = 28;        // bytes, the header CRC included
+  static constexpr size_t kSize = 28;  // bytes, the header CRC included
   static constexpr size_t kStreamCrcSize = 4;
   static constexpr size_t kOverhead = kSize + kStreamCrcSize;  // file bytes that are not stream
-  static constexpr int kTransformCdf97 = 1;  // 9/7 lifting, symmetric padding to multiples of 2^(L+1)
-  static constexpr uint8_t kFlagPrefix = 1;  // the stream is cut short of its encoder's flush
+  static constexpr int kTransformCdf97 = 1;                    // 9/7 lifting, symmetric padding to multiples of 2^(L+1)
+  static constexpr uint8_t kFlagPrefix = 1;                    // the stream is cut short of its encoder's flush
 
-  int width = 0;        // of the original image, 1..65535
+  int width = 0;  // of the original image, 1..65535
   int height = 0;
-  int bitDepth = 8;     // 1..16
-  int levels = 5;       // 1..15
+  int bitDepth = 8;  // 1..16
+  int levels = 5;    // 1..15
   int transform = kTransformCdf97;
   int levelShift = 128;  // subtracted from every sample before the transform
   int kind = 1;          // the coder kind of the stream header

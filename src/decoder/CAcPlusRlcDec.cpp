@@ -144,8 +144,9 @@ void CAcPlusRlcDec::HandOutEscapeZero() {
   if (zerosLeft != 0) return;
   visibleBits = escapeBits;
   phase = Phase::kNeedRunLength;
-  // With M = 0 the run length goes out in the same call as the escape.
-  if (maxRun == 0) ReadRunLength();
+  // With M = 0 the run length goes out in the same call as the escape; a
+  // refusal is kept by Stop and reported by the next call.
+  if (maxRun == 0) static_cast<void>(ReadRunLength());
 }
 
 // The run length after an escape. False when the budget refused it: the

@@ -18,9 +18,9 @@
 namespace quarlo {
 
 enum class RlcStatus {
-  kDecoded,      // the value is the one the encoder took (Flush: it returned true)
+  kDecoded,      // the value is the one the encoder took (Flush: it was not refused)
   kRefused,      // the budget refused: nothing more of the block is coded, so
-                 // the values from here are not in the stream (Flush: false)
+                 // the values from here are not in the stream (Flush: refused)
   kUndecidable,  // the stream cannot say: a refusal inside a run of deferred
                  // zeros whose length the decoder cannot know, or a stream that
                  // breaks the encoder's rules
@@ -37,10 +37,10 @@ class CAcPlusRlcDec final : public CAcPlusRlc {
 
   // Mirror: CAcPlusRlcEnc::Encode. Sets value only with kDecoded. After any
   // other status the block is over until Reset.
-  RlcStatus Decode(int& value);
+  [[nodiscard]] RlcStatus Decode(int& value);
 
   // Mirror: CAcPlusRlcEnc::Flush.
-  RlcStatus Flush();
+  [[nodiscard]] RlcStatus Flush();
 
   // The encoder's BitsUsed() before its call for the next position (exact
   // unless a call returned kUndecidable). Without a run read ahead it is the
@@ -66,13 +66,13 @@ class CAcPlusRlcDec final : public CAcPlusRlc {
     return phase != Phase::kRunStart && !(phase == Phase::kStopped && stopStatus == RlcStatus::kRefused);
   }
   RlcStatus Stop(RlcStatus decodeStatus, RlcStatus flushStatus);
-  RlcStatus DecodeAtRunStart(int& value);
-  RlcStatus DecodeInBurst(int& value);
-  RlcStatus DecodeRunEnd(int& value);
-  RlcStatus TakeBurstZero(int& value);
+  [[nodiscard]] RlcStatus DecodeAtRunStart(int& value);
+  [[nodiscard]] RlcStatus DecodeInBurst(int& value);
+  [[nodiscard]] RlcStatus DecodeRunEnd(int& value);
+  [[nodiscard]] RlcStatus TakeBurstZero(int& value);
   void HandOutEscapeZero();
   void HandOutRunZero();
-  bool ReadRunLength();
+  [[nodiscard]] bool ReadRunLength();
   void EndRun();
 
   ArithDecoder& decoder;

@@ -65,10 +65,10 @@ class CDecodeLimit final {
                 bool findEnd = true);
 
   // At a test point: true when decoding must stop before the next symbol.
-  bool Stop() { return Stop(decoder.BitsUsed()); }
+  [[nodiscard]] bool Stop() { return Stop(decoder.BitsUsed()); }
   // The same where the encoder's BitsUsed at the test point is now, for a
   // coder whose decoder has read ahead of it.
-  bool Stop(uint32_t now) {
+  [[nodiscard]] bool Stop(uint32_t now) {
     ++tests;
     if (now < fastBelow && tests < testLimit && bits.BitsPastEnd() == 0) {
       previous = now;
@@ -80,7 +80,7 @@ class CDecodeLimit final {
   // After a symbol decoded outside a test point's guard (or read ahead):
   // false, with the reason set, when its bits lay past the data read or its
   // decision was ambiguous, so that it must not be used.
-  bool SymbolTrusted() {
+  [[nodiscard]] bool SymbolTrusted() {
     if (bits.BitsPastEnd() > 0) return !StopWith(Reason::kCutData);
     if (decoder.AmbiguousDecisions() > 0) return !StopWith(Reason::kAmbiguous);
     return true;
@@ -90,7 +90,7 @@ class CDecodeLimit final {
   // the chunk could have ended it only shows that the encoder stopped
   // earlier: true, and a second pass is due. Otherwise the stream is damaged:
   // throws QuarloError naming the file and what.
-  bool Contradiction(const std::string& what);
+  [[nodiscard]] bool Contradiction(const std::string& what);
 
   // At the coder's natural end (every bit plane done). Throws QuarloError when
   // the chunk cannot end here and no earlier point is consistent with it.
@@ -103,8 +103,8 @@ class CDecodeLimit final {
   uint64_t FirstConsistentTest() const { return firstConsistent; }
 
  private:
-  bool StopSlow(uint32_t now);
-  bool StopWith(Reason why);
+  [[nodiscard]] bool StopSlow(uint32_t now);
+  [[nodiscard]] bool StopWith(Reason why);
   bool SecondPass();
   // Whether the chunk ends exactly as a flush from the decoder's state would
   // end it.

@@ -24,7 +24,7 @@ class CFrameletDec final {
 
   // Decodes bit planes from 2^exponent down to 1 until they end or limit
   // stops them. Returns true when every bit plane was decoded.
-  bool DecodeLayer(ArithDecoder& decoderIn, CDecodeLimit& limitIn, int exponent);
+  [[nodiscard]] bool DecodeLayer(ArithDecoder& decoderIn, CDecodeLimit& limitIn, int exponent);
 
   void Reconstruct(CDecodedFrame& out) const;
   int PlanesCompleted() const { return planesCompleted; }
@@ -49,12 +49,12 @@ class CFrameletDec final {
   };
 
   void InitLists();
-  bool SortingPass(int tLog2, const Models& m);
-  bool RefinementPass(int T, CBasicDecoder& model);
+  [[nodiscard]] bool SortingPass(int tLog2, const Models& m);
+  [[nodiscard]] bool RefinementPass(int T, CBasicDecoder& model);
   // Type-A split: the offspring's decisions, then the type-B set.
-  bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
+  [[nodiscard]] bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
   // Mirror of CodeSignificance with the sign: true when p became significant.
-  bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
+  [[nodiscard]] bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
 
   int width;
   int height;

@@ -56,15 +56,15 @@ class CFrameletRlcDec final {
   void BuildScanList();
   LayerEnd DecodeLayer(int layer, int tLog2);
   // Each returns true when the layer ends (budget, or a stop of the limit).
-  bool BlockPass(int tLog2);
-  bool DecodeBlockFlag(uint8_t& state);
-  bool DecodeCoefficients(int tLog2);
-  bool RefinementPass(size_t count);
-  bool NeighbourPass(int layer, int tLog2);
+  [[nodiscard]] bool BlockPass(int tLog2);
+  [[nodiscard]] bool DecodeBlockFlag(uint8_t& state);
+  [[nodiscard]] bool DecodeCoefficients(int tLog2);
+  [[nodiscard]] bool RefinementPass(size_t count);
+  [[nodiscard]] bool NeighbourPass(int layer, int tLog2);
   int SignificantNeighbours(const ScanEntry& e) const;
   void MarkSignificant(const ScanEntry& e, uint32_t lower, int tLog2, bool negative);
   // The run-length decoders' answer, as the layer sees it: true when it ends.
-  bool Ends(RlcStatus status);
+  [[nodiscard]] bool Ends(RlcStatus status);
 
   const StreamHeader header;
   std::vector<ScanEntry> scanList;

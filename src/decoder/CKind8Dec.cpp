@@ -20,16 +20,25 @@ class CKind8Dec::Side final {
   CDecodeLimit* limit = nullptr;
 
   bool Stop() { return limit->Stop(); }
-  int Significance(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int Sign(CBinaryModel& m, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int SetA(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int SetB(CBinaryModel& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
-  int Refinement(CBinaryModel& m, Kind8Sig& s, int tLog2) {
+  template <class Model>
+  int Significance(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int Sign(Model& m, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int SetA(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int SetB(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  template <class Model>
+  int Refinement(Model& m, Kind8Sig& s, int tLog2) {
     const int bit = DecodeKind8Decision(*decoder, m);
     if (bit != 0) s.magnitude += uint32_t{1} << tLog2;
     return bit;
   }
   uint32_t FoundMagnitude(int, int, int tLog2) const { return uint32_t{1} << tLog2; }
+  // The decoder reads nothing that is not in the traversal's own state.
+  void PrefetchPoint(int, int) const {}
+  void PrefetchSet(const Kind8Set&) const {}
+  void PrefetchRefinement(const Kind8Sig&) const {}
 };
 
 CKind8Dec::CKind8Dec(const StreamHeader& header)

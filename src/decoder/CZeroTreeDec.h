@@ -39,11 +39,11 @@ class CZeroTreeDec : public CZeroTree {
   };
 
   // Whether the next test point stops decoding.
-  bool Stop() { return limit->Stop(); }
+  [[nodiscard]] bool Stop() { return limit->Stop(); }
   // A newly significant coefficient of level l at (col, row), at threshold
   // 2^tLog2. True when decoding must stop: the coefficient was significant
   // already, which the encoder cannot have coded.
-  bool AddSignificant(int l, int col, int row, int tLog2, bool negative);
+  [[nodiscard]] bool AddSignificant(int l, int col, int row, int tLog2, bool negative);
   // Mirror of RefineEntry: one bit of R halves the entry's interval.
   void RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry);
 
@@ -55,10 +55,10 @@ class CZeroTreeDec : public CZeroTree {
   int planesCompleted = 0;
 
  private:
-  bool DominantPass(int tLog2, DominantModels& models);
-  bool SubordinatePass(int T, CBasicDecoder& R);
+  [[nodiscard]] bool DominantPass(int tLog2, DominantModels& models);
+  [[nodiscard]] bool SubordinatePass(int T, CBasicDecoder& R);
   // Mirror of CodeCell; true when decoding must stop.
-  bool DecodeCell(int l, int col, int row, int tLog2, DominantModels& models);
+  [[nodiscard]] bool DecodeCell(int l, int col, int row, int tLog2, DominantModels& models);
   void MarkOffspring(int l, int col, int row) { Offspring(l, col, row).SetState(mark); }
 
   // Marks of "inside a zero tree" carry the pass they belong to, so the marks

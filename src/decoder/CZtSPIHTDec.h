@@ -23,13 +23,13 @@ class CZtSPIHTDec final : public CZeroTreeDec {
     CBasicDecoder& B;  // type-B set significant
   };
 
-  bool SortingPass(int tLog2, const Models& m);
-  bool RefinementPass(int T, CBasicDecoder& R);
+  [[nodiscard]] bool SortingPass(int tLog2, const Models& m);
+  [[nodiscard]] bool RefinementPass(int T, CBasicDecoder& R);
   enum class Significance { kInsignificant, kSignificant, kStop };
   // Mirror of CodeSignificance.
-  Significance DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level);
+  [[nodiscard]] Significance DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level);
   // The type-A split: the offspring's decisions, then the type-B set.
-  bool SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e);
+  [[nodiscard]] bool SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e);
   // Whether offspring (col, row) of a level-0 set lies in level 1's cleared
   // quadrant, where nothing is coded.
   bool Cleared(int parentLevel, int col, int row) const {

@@ -8,7 +8,8 @@
 
 namespace quarlo {
 
-inline int DecodeKind8Decision(ArithDecoder& decoder, CBinaryModel& model) {
+template <class Model>
+int DecodeKind8Decision(ArithDecoder& decoder, Model& model) {
   const int c0 = model.P0();
   decoder.UpdateRange();
   const int bit = decoder.Target(CBinaryModel::kTotal) >= c0 ? 1 : 0;

@@ -21,10 +21,10 @@ void CAcPlusRlcEnc::Reset() {
 
 // Mirror: CAcPlusRlcDec reads the settled run, then the value.
 bool CAcPlusRlcEnc::EncodeNonZero(int value) {
-  if (!SettleRun()) return false;
-  if (OverBudget()) return false;  // the run is settled, the value is not coded
+  if (SettleRun()) return true;
+  if (OverBudget()) return true;  // the run is settled, the value is not coded
   symbols.Encode(value);
-  return true;
+  return false;
 }
 
 // A zero with at least B - 1 zeros pending (run mode only).
@@ -39,19 +39,19 @@ bool CAcPlusRlcEnc::EncodeZeroInRun() {
   if (run == maxRun) {
     if (OverBudget()) {
       halted = true;  // r and e stay; coding this run later would need Reset
-      return false;
+      return true;
     }
     CodeRunLength(run);
     run = escape = -zeroThreshold;
   }
-  return true;
+  return false;
 }
 
 bool CAcPlusRlcEnc::CodeOutLongRun() {
-  if (SettleRun()) return true;
+  if (!SettleRun()) return false;
   // A partly coded run cannot be resumed without coding its zeros twice.
   halted = true;
-  return false;
+  return true;
 }
 
 // Codes the run held by the counter: the run length after an escape, else the
@@ -61,17 +61,17 @@ bool CAcPlusRlcEnc::SettleRun() {
   if (run >= 0) {
     if (OverBudget()) {
       halted = true;
-      return false;
+      return true;
     }
     CodeRunLength(run);
   } else {
     for (int i = run + zeroThreshold; i > 0; --i) {
-      if (OverBudget()) return false;
+      if (OverBudget()) return true;
       symbols.Encode(0);
     }
   }
   run = escape = -zeroThreshold;
-  return true;
+  return false;
 }
 
 void CAcPlusRlcEnc::CodeRunLength(int length) {
@@ -87,7 +87,7 @@ bool CAcPlusRlcEnc::RefuseWhileHalted() const {
   // Within a pass the budget only shrinks, so a halted coder is over budget;
   // a raised limit without Reset is a caller error.
   assert(OverBudget() && "a halted run-length coder needs Reset before coding again");
-  return false;
+  return true;
 }
 
 }  // namespace quarlo

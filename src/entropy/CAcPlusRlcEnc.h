@@ -31,17 +31,17 @@ class CAcPlusRlcEnc final : public CAcPlusRlc {
   // Both models back to all-ones counts and an empty run. Lifts the halt.
   void Reset();
 
-  // Takes the next value (0 <= value < ValueCount()). False when the budget
-  // refused a coding step.
-  bool Encode(int value) {
+  // Takes the next value (0 <= value < ValueCount()). True when the budget
+  // refused a coding step, as every coding step of the library answers.
+  [[nodiscard]] bool Encode(int value) {
     assert(0 <= value && value < valueCount);
     if (halted) return RefuseWhileHalted();
     return value == 0 ? EncodeZero() : EncodeNonZero(value);
   }
 
-  // Codes whatever the run counter holds, ending the block. False when the
+  // Codes whatever the run counter holds, ending the block. True when the
   // budget refused.
-  bool Flush() {
+  [[nodiscard]] bool Flush() {
     if (halted) return RefuseWhileHalted();
     return SettleRun();
   }
@@ -59,12 +59,12 @@ class CAcPlusRlcEnc final : public CAcPlusRlc {
 
   bool EncodeZero() {
     if (run < -1) {
-      if (OverBudget()) return false;  // the zero is not counted
+      if (OverBudget()) return true;  // the zero is not counted
       ++run;
       // Without run mode the next zero would reach the escape step, and that
       // model has no escape: code the pending zeros out now.
       if (run == -1 && !runMode) return CodeOutLongRun();
-      return true;
+      return false;
     }
     return EncodeZeroInRun();
   }

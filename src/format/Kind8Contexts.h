@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "format/CBinaryModel.h"
 
 namespace quarlo::kind8 {
 
@@ -69,17 +68,16 @@ constexpr int RefineContext(int refinements, bool busyNeighbours, int group) {
   return (std::min(refinements, 2) * 2 + busyNeighbours) * kLevelGroups + group;
 }
 
-// One model per context; never reset during a run.
-struct Models {
-  CBinaryModel lip[kLipContexts];
-  CBinaryModel offspring[kOffspringContexts];
-  CBinaryModel sign[kSignContexts];
-  CBinaryModel setA[kSetAContexts];
-  CBinaryModel setB[kSetBContexts];
-  CBinaryModel refine[kRefineContexts];
-};
+// The decisions, each with its own table of contexts. Models are never
+// reset during a run.
+enum Decision { kLip, kOffspring, kSign, kSetA, kSetB, kRefine, kDecisions };
+constexpr int kContexts[kDecisions] = {kLipContexts,  kOffspringContexts, kSignContexts,
+                                       kSetAContexts, kSetBContexts,      kRefineContexts};
+// Where each decision's contexts start in one table of all of them.
+constexpr int FirstContext(Decision d) { return d == kLip ? 0 : FirstContext(Decision(d - 1)) + kContexts[d - 1]; }
+constexpr int kAllContexts = FirstContext(kRefine) + kRefineContexts;
 
 static_assert(kLipContexts == 288 && kOffspringContexts == 360 && kSignContexts == 36 && kSetAContexts == 60 &&
-              kSetBContexts == 60 && kRefineContexts == 24);
+              kSetBContexts == 60 && kRefineContexts == 24 && kAllContexts == 828);
 
 }  // namespace quarlo::kind8

@@ -43,10 +43,10 @@ class TMatrix {
   // below the block size.
   virtual size_t CopyTo(void* buffer, size_t capacity) const;
   // The elements in one write; true when all of them were written.
-  virtual bool WriteTo(std::FILE* file) const;
+  [[nodiscard]] virtual bool WriteTo(std::FILE* file) const;
   // Creates or truncates the file and writes the elements; false when the
   // file cannot be created or fully written.
-  virtual bool SaveAs(const std::string& fileName) const;
+  [[nodiscard]] virtual bool SaveAs(const std::string& fileName) const;
   // As CopyTo, last element first (the image turned by 180 degrees).
   virtual size_t CopyReversedTo(void* buffer, size_t capacity) const;
 

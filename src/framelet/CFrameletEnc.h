@@ -33,8 +33,8 @@ class CFrameletEnc : public CFrameletZT {
 
   // Both passes return true when the budget stopped them. They need the run
   // state that EncodeLayer sets up.
-  bool SortingPass(int t, const FrameletSortModels& models);
-  bool RefinementPass(int t, CBasicEncoder& model);
+  [[nodiscard]] bool SortingPass(int t, const FrameletSortModels& models);
+  [[nodiscard]] bool RefinementPass(int t, CBasicEncoder& model);
 
  protected:
   // Tested before every symbol, so a run ends on a whole symbol.
@@ -45,10 +45,10 @@ class CFrameletEnc : public CFrameletZT {
   uint32_t bitLimit = 0;
 
  private:
-  bool SortInsignificantPixels(int t, const FrameletSortModels& models);
-  bool SortInsignificantSets(int t, const FrameletSortModels& models);
+  [[nodiscard]] bool SortInsignificantPixels(int t, const FrameletSortModels& models);
+  [[nodiscard]] bool SortInsignificantSets(int t, const FrameletSortModels& models);
   // Type-A set that tested significant: its offspring's decisions.
-  bool SplitSet(int t, const FrameletSetEntry& set, CBasicEncoder& significance);
+  [[nodiscard]] bool SplitSet(int t, const FrameletSetEntry& set, CBasicEncoder& significance);
   void MakeSignificant(const FrameletPos& pos, float value);
 };
 

@@ -243,7 +243,7 @@ bool CFrameletRlcEnc::BlockPass(int T) {
     if (BudgetExhausted()) return true;
     if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
   }
-  return !coefCoder->Flush();
+  return coefCoder->Flush();
 }
 
 // Bit T of each magnitude found before this plane; the magnitudes stay as

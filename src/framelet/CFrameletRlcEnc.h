@@ -68,12 +68,12 @@ class CFrameletRlcEnc final {
   int CodeLayer(int layer, int T);
   void BuildScanList();
   void UpdateBlockStates(int T);
-  bool BlockPass(int T);
-  bool CodeBlockFlag(uint32_t slot);
+  [[nodiscard]] bool BlockPass(int T);
+  [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
   int CodeCoefficient(int T, const FrameletPos& pos);
   void MarkSignificant(const FrameletPos& pos);
-  bool RefinementPass(int T, size_t count);
-  bool NeighbourPass(int layer);
+  [[nodiscard]] bool RefinementPass(int T, size_t count);
+  [[nodiscard]] bool NeighbourPass(int layer);
   int SignificantNeighbours(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {

@@ -27,14 +27,4 @@ CKind8Geometry::CKind8Geometry(int widthIn, int heightIn, int levelsIn)
   assert(coarseWidth >= 1 && coarseHeight >= 1 && coarseWidth << levels == width && coarseHeight << levels == height);
 }
 
-CKind8Geometry::Band CKind8Geometry::BandOf(int x, int y) const {
-  const int l = Level(x, y);
-  if (l == 0) return {0, 0, coarseWidth, coarseHeight, 0};
-  const int bw = coarseWidth << (l - 1);
-  const int bh = coarseHeight << (l - 1);
-  const int right = x >= bw ? 1 : 0;
-  const int down = y >= bh ? 1 : 0;
-  return {right * bw, down * bh, right * bw + bw, down * bh + bh, right + 2 * down};
-}
-
 }  // namespace quarlo

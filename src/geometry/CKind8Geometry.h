@@ -38,7 +38,16 @@ class CKind8Geometry final {
 
   // Pyramid level: 0 the coarsest band, L the finest detail level.
   int Level(int x, int y) const { return colLevel[x] > rowLevel[y] ? colLevel[x] : rowLevel[y]; }
-  Band BandOf(int x, int y) const;
+  Band BandOf(int x, int y) const { return BandOf(x, y, Level(x, y)); }
+  // The same for a position whose level is known.
+  Band BandOf(int x, int y, int level) const {
+    if (level == 0) return {0, 0, coarseWidth, coarseHeight, 0};
+    const int bw = coarseWidth << (level - 1);
+    const int bh = coarseHeight << (level - 1);
+    const int right = x >= bw ? 1 : 0;
+    const int down = y >= bh ? 1 : 0;
+    return {right * bw, down * bh, right * bw + bw, down * bh + bh, right + 2 * down};
+  }
 
   bool InCoarsestBand(int x, int y) const { return x < coarseWidth && y < coarseHeight; }
   bool HasOffspring(int x, int y) const { return 2 * x < width && 2 * y < height && !InCoarsestBand(2 * x, 2 * y); }

@@ -15,26 +15,36 @@ CKind8State::CKind8State(const CKind8Geometry& geometryIn)
   if (!cells) throw std::bad_alloc();
 }
 
+// Every neighbour inside the plane when its side of the band is open, so the
+// reads need no other test.
 CKind8State::Neighbours CKind8State::Around(int x, int y) const {
-  const CKind8Geometry::Band b = geometry.BandOf(x, y);
   Neighbours n{};
-  for (int i = 0; i < 8; ++i) {
-    const int nx = x + kNeighbourDx[i];
-    const int ny = y + kNeighbourDy[i];
-    if (b.Contains(nx, ny)) n.s[i] = At(nx, ny);
+  n.level = geometry.Level(x, y);
+  n.band = geometry.BandOf(x, y, n.level);
+  const uint8_t* const c = &cells[geometry.Index(x, y)];
+  const ptrdiff_t w = geometry.Width();
+  const bool left = x > n.band.x0;
+  const bool right = x + 1 < n.band.x1;
+  if (left) n.s[0] = c[-1];
+  if (right) n.s[1] = c[1];
+  if (y > n.band.y0) {
+    n.s[2] = c[-w];
+    if (left) n.s[4] = c[-w - 1];
+    if (right) n.s[5] = c[-w + 1];
+  }
+  if (y + 1 < n.band.y1) {
+    n.s[3] = c[w];
+    if (left) n.s[6] = c[w - 1];
+    if (right) n.s[7] = c[w + 1];
   }
   return n;
 }
 
 int CKind8State::LipContext(int x, int y) const {
   const Neighbours n = Around(x, y);
-  int hv = 0;
-  int dg = 0;
-  for (int i = 0; i < 4; ++i) hv += n.s[i] & kSignificant;
-  for (int i = 4; i < 8; ++i) dg += n.s[i] & kSignificant;
   const bool split = (At(x, y) & kSplit) != 0;
-  const bool diagonal = geometry.BandOf(x, y).orientation == kDiagonalBand;
-  return kind8::LipContext(hv, dg, split, ParentSignificant(x, y), Group(x, y), diagonal);
+  return kind8::LipContext(CountSignificant(n, 0, 4), CountSignificant(n, 4, 8), split,
+                           ParentSignificant(x, y, n.level), Group(n.level), n.band.orientation == kDiagonalBand);
 }
 
 int CKind8State::OffspringContext(int x, int y, int k, int pattern) const {
@@ -44,20 +54,19 @@ int CKind8State::OffspringContext(int x, int y, int k, int pattern) const {
     const bool sibling = (x + kNeighbourDx[i]) >> 1 == x >> 1 && (y + kNeighbourDy[i]) >> 1 == y >> 1;
     if (!sibling) others += n.s[i] & kSignificant;
   }
-  return kind8::OffspringContext(SiblingState(k, pattern), ParentSignificant(x, y), Group(x, y), others);
+  return kind8::OffspringContext(SiblingState(k, pattern), ParentSignificant(x, y, n.level), Group(n.level), others);
 }
 
 int CKind8State::SignContext(int x, int y) const {
   const Neighbours n = Around(x, y);
-  return kind8::SignContext(geometry.BandOf(x, y).orientation, SignOf(n.s[0]) + SignOf(n.s[1]),
-                            SignOf(n.s[2]) + SignOf(n.s[3]));
+  return kind8::SignContext(n.band.orientation, SignOf(n.s[0]) + SignOf(n.s[1]), SignOf(n.s[2]) + SignOf(n.s[3]));
 }
 
 int CKind8State::SetAContext(int x, int y, bool newThisPlane) const {
   const Neighbours n = Around(x, y);
   int split = 0;
   for (const uint8_t s : n.s) split += (s & kSplit) != 0;
-  return kind8::SetAContext(geometry.Level(x, y), Significant(x, y), split, newThisPlane);
+  return kind8::SetAContext(n.level, Significant(x, y), split, newThisPlane);
 }
 
 int CKind8State::SetBContext(int x, int y, bool newThisPlane) const {
@@ -68,9 +77,7 @@ int CKind8State::SetBContext(int x, int y, bool newThisPlane) const {
 
 int CKind8State::RefineContext(int x, int y) const {
   const Neighbours n = Around(x, y);
-  int significant = 0;
-  for (const uint8_t s : n.s) significant += s & kSignificant;
-  return kind8::RefineContext(Refinements(At(x, y)), significant > 1, Group(x, y));
+  return kind8::RefineContext(Refinements(At(x, y)), CountSignificant(n, 0, 8) > 1, Group(n.level));
 }
 
 }  // namespace quarlo

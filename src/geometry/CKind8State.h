@@ -3,6 +3,7 @@
 // the context of each decision, computed from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +33,16 @@ class CKind8State final {
     if (Refinements(s) < 2) s = static_cast<uint8_t>(s + (1 << kRefineShift));
   }
 
+  // Starts loading the states the contexts of (x, y) and of the 2 x 2 block
+  // from (2x, 2y) will read.
+  void Prefetch(int x, int y) const {
+    const uint8_t* const c = &cells[geometry.Index(x, y)];
+    const ptrdiff_t w = geometry.Width();
+    __builtin_prefetch(c - (y > 0 ? w : 0));
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + (y + 1 < geometry.Height() ? w : 0));
+  }
+
   // The context of each decision at (x, y); see format/Kind8Contexts.h.
   int LipContext(int x, int y) const;
   // (x, y) is offspring k of a type-A set being split, after pattern.
@@ -44,16 +55,24 @@ class CKind8State final {
 
  private:
   // The states of the eight neighbours in the band of (x, y), 0 outside it,
-  // in the order of kNeighbourDx / kNeighbourDy: W, E, N, S, then NW, NE, SW, SE.
+  // in the order of kNeighbourDx / kNeighbourDy: W, E, N, S, then NW, NE, SW,
+  // SE; with the level and band they were found from.
   struct Neighbours {
     uint8_t s[8];
+    int level;
+    CKind8Geometry::Band band;
   };
   static constexpr int kNeighbourDx[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
   static constexpr int kNeighbourDy[8] = {0, 0, -1, 1, -1, -1, 1, 1};
   Neighbours Around(int x, int y) const;
   static int SignOf(uint8_t s) { return (s & kSignificant) == 0 ? 0 : (s & kNegative) != 0 ? -1 : 1; }
-  bool ParentSignificant(int x, int y) const { return geometry.Level(x, y) > 0 && Significant(x / 2, y / 2); }
-  int Group(int x, int y) const { return kind8::LevelGroup(geometry.Level(x, y), geometry.Levels()); }
+  static int CountSignificant(const Neighbours& n, int from, int to) {
+    int count = 0;
+    for (int i = from; i < to; ++i) count += n.s[i] & kSignificant;
+    return count;
+  }
+  bool ParentSignificant(int x, int y, int level) const { return level > 0 && Significant(x / 2, y / 2); }
+  int Group(int level) const { return kind8::LevelGroup(level, geometry.Levels()); }
 
   struct FreeCells {
     void operator()(uint8_t* p) const;

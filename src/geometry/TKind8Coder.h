@@ -4,12 +4,21 @@
 // them, the decoder side reads them from the stream. A Side has
 //
 //   bool Stop()                                     the budget test before each decision
-//   int Significance(CBinaryModel&, x, y, tLog2)    M(x, y) >= 2^tLog2
-//   int Sign(CBinaryModel&, x, y)                   1 when negative
-//   int SetA(CBinaryModel&, x, y, tLog2)            a descendant of (x, y) significant
-//   int SetB(CBinaryModel&, x, y, tLog2)            a descendant of an offspring significant
-//   int Refinement(CBinaryModel&, Kind8Sig&, tLog2) bit tLog2 of M
+//   int Significance(Model&, x, y, tLog2)           M(x, y) >= 2^tLog2
+//   int Sign(Model&, x, y)                          1 when negative
+//   int SetA(Model&, x, y, tLog2)                   a descendant of (x, y) significant
+//   int SetB(Model&, x, y, tLog2)                   a descendant of an offspring significant
+//   int Refinement(Model&, Kind8Sig&, tLog2)        bit tLog2 of M
+//
+// each coding or reading its decision with the Model's P0() and Update(bit)
 //   uint32_t FoundMagnitude(x, y, tLog2)            the Kind8Sig magnitude of a new entry
+//
+// and, to start the memory loads of the decisions a few entries ahead,
+// PrefetchPoint(x, y), PrefetchSet(const Kind8Set&) and
+// PrefetchRefinement(const Kind8Sig&).
+//
+// Every decision's probability comes from CKind8Estimator, by the decision,
+// its context, the plane and the coefficient's level group.
 //
 // Planes run from T0 = 2^exponent down to 1. In each: the LIP pass
 // (significance, and the sign when significant), the LIS pass (set tests; a
@@ -21,7 +30,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "format/CKind8Estimator.h"
 #include "format/Kind8Contexts.h"
 #include "frame/QuadScan.h"
 #include "geometry/CKind8Geometry.h"
@@ -46,9 +57,11 @@ class TKind8Coder final {
   // Codes the planes until the side's budget test stops it; true when every
   // plane was coded.
   bool Run() {
+    // Coefficients of the coarsest band whose offspring would lie in the
+    // band itself (its cleared part) have no set: nothing is coded for it.
     QuadScan(0, 0, geometry.CoarseWidth() - 1, geometry.CoarseHeight() - 1, [this](int x, int y) {
-      lis.Append({static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0, 0});
-      lip.Append({static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+      if (geometry.HasOffspring(x, y)) lis.Append({U16(x), U16(y), 0, 0});
+      lip.Append({U16(x), U16(y)});
       return false;
     });
     for (tLog2 = exponent; tLog2 >= 0; --tLog2, ++plane) {
@@ -82,48 +95,73 @@ class TKind8Coder final {
 
   static uint16_t U16(int v) { return static_cast<uint16_t>(v); }
 
+  // Makes decision d about (x, y) in context `context`: call(model) gets the
+  // estimate to code or read it with.
+  template <class Call>
+  int Decide(kind8::Decision d, int context, int x, int y, Call&& call) {
+    const int group = kind8::LevelGroup(geometry.Level(x, y), geometry.Levels());
+    CMixedDecision model = estimator->Decision(d, context, exponent - tLog2, group);
+    return call(model);
+  }
+
+  // Look-ahead of the list walks, in entries: far enough for a load from
+  // memory to arrive before the walk gets there.
+  static constexpr size_t kAhead = 24;
+
   bool LipPass() {
+    const auto ahead = [this](const Kind8Point& p) {
+      state.Prefetch(p.x, p.y);
+      side.PrefetchPoint(p.x, p.y);
+    };
     return lip.Filter([this](Kind8Point& p) {
       if (side.Stop()) return TKind8List<Kind8Point>::kStop;
-      if (side.Significance(models.lip[state.LipContext(p.x, p.y)], p.x, p.y, tLog2) == 0) {
-        return TKind8List<Kind8Point>::kKeep;
-      }
+      const int bit = Decide(kind8::kLip, state.LipContext(p.x, p.y), p.x, p.y,
+                             [&](auto& m) { return side.Significance(m, p.x, p.y, tLog2); });
+      if (bit == 0) return TKind8List<Kind8Point>::kKeep;
       return Found(p.x, p.y) ? TKind8List<Kind8Point>::kStop : TKind8List<Kind8Point>::kDrop;
-    });
+    }, ahead, kAhead);
   }
 
   // A coefficient just coded significant: its sign, under a test of its
   // own, and its LSP entry. True when the budget stopped before the sign.
   bool Found(int x, int y) {
     if (side.Stop()) return true;
-    const int negative = side.Sign(models.sign[state.SignContext(x, y)], x, y);
+    const int negative =
+        Decide(kind8::kSign, state.SignContext(x, y), x, y, [&](auto& m) { return side.Sign(m, x, y); });
     state.At(x, y) |= static_cast<uint8_t>(CKind8State::kSignificant | (negative != 0 ? CKind8State::kNegative : 0));
     lsp.Append({U16(x), U16(y), side.FoundMagnitude(x, y, tLog2)});
     return false;
   }
 
   bool LisPass() {
+    const auto ahead = [this](const Kind8Set& e) {
+      state.Prefetch(e.x, e.y);
+      side.PrefetchSet(e);
+      if (geometry.HasOffspring(e.x, e.y)) {
+        state.Prefetch(2 * e.x, 2 * e.y);
+        side.PrefetchPoint(2 * e.x, 2 * e.y);
+      }
+    };
     return lis.Filter([this](Kind8Set& e) {
       if (side.Stop()) return TKind8List<Kind8Set>::kStop;
       const bool fresh = e.plane == plane;
       if (e.typeB == 0) {
-        // The sets of the coarsest band's cleared part have no offspring:
-        // always insignificant, they never split.
-        const int bit = side.SetA(models.setA[state.SetAContext(e.x, e.y, fresh)], e.x, e.y, tLog2);
-        if (bit == 0 || !geometry.HasOffspring(e.x, e.y)) return TKind8List<Kind8Set>::kKeep;
+        const int bit = Decide(kind8::kSetA, state.SetAContext(e.x, e.y, fresh), e.x, e.y,
+                               [&](auto& m) { return side.SetA(m, e.x, e.y, tLog2); });
+        if (bit == 0) return TKind8List<Kind8Set>::kKeep;
         state.At(e.x, e.y) |= CKind8State::kSplit;
         if (SplitTypeA(e.x, e.y)) return TKind8List<Kind8Set>::kStop;
         if (geometry.HasGrandchildren(e.x, e.y)) lis.Append({e.x, e.y, 1, static_cast<uint8_t>(plane)});
         return TKind8List<Kind8Set>::kDrop;
       }
-      if (side.SetB(models.setB[state.SetBContext(e.x, e.y, fresh)], e.x, e.y, tLog2) == 0) {
-        return TKind8List<Kind8Set>::kKeep;
-      }
+      const int bit = Decide(kind8::kSetB, state.SetBContext(e.x, e.y, fresh), e.x, e.y,
+                             [&](auto& m) { return side.SetB(m, e.x, e.y, tLog2); });
+      if (bit == 0) return TKind8List<Kind8Set>::kKeep;
       for (int k = 0; k < 4; ++k) {
         lis.Append({U16(2 * e.x + (k & 1)), U16(2 * e.y + (k >> 1)), 0, static_cast<uint8_t>(plane)});
       }
       return TKind8List<Kind8Set>::kDrop;
-    });
+    }, ahead, kAhead);
   }
 
   // The offspring of a significant type-A set, in the order (0,0), (1,0),
@@ -134,8 +172,9 @@ class TKind8Coder final {
       const int cx = 2 * x + (k & 1);
       const int cy = 2 * y + (k >> 1);
       if (side.Stop()) return true;
-      const int ctx = state.OffspringContext(cx, cy, k, pattern);
-      if (side.Significance(models.offspring[ctx], cx, cy, tLog2) != 0) {
+      const int bit = Decide(kind8::kOffspring, state.OffspringContext(cx, cy, k, pattern), cx, cy,
+                             [&](auto& m) { return side.Significance(m, cx, cy, tLog2); });
+      if (bit != 0) {
         if (Found(cx, cy)) return true;
         pattern |= 1 << k;
       } else {
@@ -147,9 +186,14 @@ class TKind8Coder final {
 
   bool RefinePass() {
     for (; refined < refineCount; ++refined) {
+      if (refined + kAhead < refineCount) {
+        state.Prefetch(lsp[refined + kAhead].x, lsp[refined + kAhead].y);
+        side.PrefetchRefinement(lsp[refined + kAhead]);
+      }
       if (side.Stop()) return true;
       Kind8Sig& s = lsp[refined];
-      side.Refinement(models.refine[state.RefineContext(s.x, s.y)], s, tLog2);
+      Decide(kind8::kRefine, state.RefineContext(s.x, s.y), s.x, s.y,
+             [&](auto& m) { return side.Refinement(m, s, tLog2); });
       state.CountRefinement(s.x, s.y);
     }
     return false;
@@ -159,7 +203,7 @@ class TKind8Coder final {
   const int exponent;
   Side& side;
   CKind8State state;
-  kind8::Models models;
+  std::unique_ptr<CKind8Estimator> estimator = std::make_unique<CKind8Estimator>();  // 110 KiB
   TKind8List<Kind8Point> lip;
   TKind8List<Kind8Set> lis;
   TKind8List<Kind8Sig> lsp;

@@ -38,10 +38,15 @@ class TKind8List final {
   // and keeps or drops each as it says, the kept ones in their order. kStop
   // ends the walk keeping that entry and all after it; Filter then returns
   // true.
-  template <class Visit>
-  bool Filter(Visit&& visit) {
+  //
+  // Before each step, ahead(entry) is shown the entry `distance` places on
+  // (while there is one), so that it can start the memory loads that entry
+  // will need.
+  template <class Visit, class Ahead>
+  bool Filter(Visit&& visit, Ahead&& ahead, size_t distance) {
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
+      if (i + distance < count) ahead(static_cast<const Entry&>(items[i + distance]));
       const Verdict v = visit(items[i]);
       if (v == kStop) {
         std::copy(items.get() + i, items.get() + count, items.get() + kept);

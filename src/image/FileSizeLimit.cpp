@@ -10,7 +10,8 @@ namespace quarlo {
 
 std::optional<uint64_t> FileBytesOfRate(const ImageRate& rate, int width, int height) {
   if (rate.bitsPerPixel && rate.fileBytes) {
-    throw QuarloError(ErrorKind::kUsage, "a rate in bits per pixel and a size in bytes were both given; give one of them");
+    throw QuarloError(ErrorKind::kUsage,
+                      "a rate in bits per pixel and a size in bytes were both given; give one of them");
   }
   if (rate.bitsPerPixel) return static_cast<uint64_t>(FileBytesForRate(*rate.bitsPerPixel, width, height));
   return rate.fileBytes;
@@ -26,7 +27,8 @@ uint32_t BudgetForStreamBytes(uint64_t streamBytes) {
 LimitedFile LimitToFileBytes(const QrlFileView& view, uint64_t fileBytes, const std::string& name) {
   if (fileBytes < QrlHeader::kOverhead) {
     throw QuarloError(ErrorKind::kUsage, name + ": a size of " + std::to_string(fileBytes) + " bytes is below the " +
-                      std::to_string(QrlHeader::kOverhead) + " bytes of the header and the CRCs");
+                                             std::to_string(QrlHeader::kOverhead) +
+                                             " bytes of the header and the CRCs");
   }
   LimitedFile limited{view.header, view.stream};
   const uint64_t keep = fileBytes - QrlHeader::kOverhead;

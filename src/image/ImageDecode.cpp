@@ -7,6 +7,7 @@
 #include "base/QuarloError.h"
 #include "container/QrlFile.h"
 #include "decoder/CImageDec.h"
+#include "decoder/Kind8Reconstruction.h"
 #include "decoder/StreamHeader.h"
 #include "format/CoderKind.h"
 #include "image/FileSizeLimit.h"
@@ -24,16 +25,26 @@ size_t StreamHeaderBytes(int kind) { return HasLayerFields(kind) ? 11 : 10; }
 void CheckFrame(const StreamHeader& s, const PyramidGeometry& g, int kind, const std::string& name) {
   if (s.width != g.paddedWidth || s.height != g.paddedHeight || s.levels != g.levels || s.kind != kind) {
     throw QuarloError(ErrorKind::kBadInput, name + ": damaged: the stream codes a " + std::to_string(s.width) + " x " +
-                      std::to_string(s.height) + " frame of " + std::to_string(s.levels) + " levels with kind " +
-                      std::to_string(s.kind) + ", the header says " + std::to_string(g.paddedWidth) + " x " +
-                      std::to_string(g.paddedHeight) + ", " + std::to_string(g.levels) + " levels, kind " +
-                      std::to_string(kind));
+                                                std::to_string(s.height) + " frame of " + std::to_string(s.levels) +
+                                                " levels with kind " + std::to_string(s.kind) + ", the header says " +
+                                                std::to_string(g.paddedWidth) + " x " + std::to_string(g.paddedHeight) +
+                                                ", " + std::to_string(g.levels) + " levels, kind " +
+                                                std::to_string(kind));
   }
+}
+
+Kind8Reconstruction ReconstructionOf(const std::string& rule) {
+  if (rule.empty()) return kDefaultKind8Reconstruction;
+  const std::optional<Kind8Reconstruction> parsed = ParseKind8Reconstruction(rule);
+  if (!parsed) {
+    throw QuarloError(ErrorKind::kUsage, "reconstruction '" + rule + "' is not one of fixed, adaptive, middle");
+  }
+  return *parsed;
 }
 
 // The pyramid the stream gives; all zero when it holds less than its header.
 std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const PyramidGeometry& g,
-                                 const std::string& name, std::string& note) {
+                                 Kind8Reconstruction rule, const std::string& name, std::string& note) {
   std::vector<float> pyramid(static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight), 0.0f);
   if (file.stream.size() < StreamHeaderBytes(file.header.kind)) return pyramid;
   ChunkPayload payload;
@@ -44,6 +55,7 @@ std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const Pyra
   payload.prefix = !whole;
   DecodeOptions options;
   options.budget = file.header.budget;
+  options.reconstruction = rule;
   const DecodeResult result = CImageDec(payload, name).Decode(options);
   CheckFrame(result.header, g, file.header.kind, name);
   note = result.note;
@@ -65,6 +77,7 @@ std::string Joined(const std::string& a, const std::string& b) { return a.empty(
 }  // namespace
 
 DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions& options, const std::string& name) {
+  const Kind8Reconstruction rule = ReconstructionOf(options.reconstruction);
   const QrlFileView view = ParseQrlFile(file, name);
   if (view.state == QrlFileView::State::kDamaged && !options.force) {
     throw QuarloError(ErrorKind::kBadInput, name + ": " + view.problem + " (force decodes it anyway)");
@@ -78,7 +91,7 @@ DecodedImage DecodeImage(std::span<const uint8_t> file, const ImageDecodeOptions
   DecodedImage decoded;
   std::string note;
   const std::vector<float> plane =
-      InversePyramid(DecodePyramid(limited, whole, g, name, note), g, static_cast<float>(h.levelShift));
+      InversePyramid(DecodePyramid(limited, whole, g, rule, name, note), g, static_cast<float>(h.levelShift));
   decoded.image = {h.width, h.height, h.bitDepth, ToSamples(plane, h.bitDepth)};
   decoded.info = InfoOf(view);
   decoded.fileBytesUsed = std::min<uint64_t>(view.fileSize, fileBytes.value_or(view.fileSize));

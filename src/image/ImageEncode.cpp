@@ -39,15 +39,17 @@ void CheckImage(const Image& image) {
   }
   const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
   if (image.samples.size() != pixels) {
-    throw QuarloError(ErrorKind::kBadInput, std::to_string(image.samples.size()) + " samples for an image of " + size() + " pixels");
+    throw QuarloError(ErrorKind::kBadInput,
+                      std::to_string(image.samples.size()) + " samples for an image of " + size() + " pixels");
   }
   const uint16_t top = static_cast<uint16_t>((1u << image.bitDepth) - 1);
   const auto above = std::find_if(image.samples.begin(), image.samples.end(), [&](uint16_t v) { return v > top; });
   if (above != image.samples.end()) {
     const size_t i = static_cast<size_t>(above - image.samples.begin());
-    throw QuarloError(ErrorKind::kBadInput, "sample " + std::to_string(*above) + " at column " + std::to_string(i % image.width) +
-                      ", row " + std::to_string(i / image.width) + " is above " + std::to_string(top) + " of " +
-                      std::to_string(image.bitDepth) + " bits");
+    throw QuarloError(ErrorKind::kBadInput, "sample " + std::to_string(*above) + " at column " +
+                                                std::to_string(i % image.width) + ", row " +
+                                                std::to_string(i / image.width) + " is above " + std::to_string(top) +
+                                                " of " + std::to_string(image.bitDepth) + " bits");
   }
 }
 
@@ -70,7 +72,8 @@ uint32_t BudgetFor(std::optional<uint64_t> fileBytes) {
   if (!fileBytes) return kEveryPlane;
   if (*fileBytes < QrlHeader::kOverhead + kSmallestStream) {
     throw QuarloError(ErrorKind::kUsage, "a file of " + std::to_string(*fileBytes) + " bytes is below the " +
-                      std::to_string(QrlHeader::kOverhead + kSmallestStream) + " bytes of the smallest image file");
+                                             std::to_string(QrlHeader::kOverhead + kSmallestStream) +
+                                             " bytes of the smallest image file");
   }
   return BudgetForStreamBytes(*fileBytes - QrlHeader::kOverhead);
 }

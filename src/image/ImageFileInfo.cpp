@@ -6,6 +6,11 @@
 
 namespace quarlo {
 
+// The public states are the container's, in the same order.
+static_assert(static_cast<int>(ImageInfo::State::kWhole) == static_cast<int>(QrlFileView::State::kWhole) &&
+              static_cast<int>(ImageInfo::State::kCut) == static_cast<int>(QrlFileView::State::kCut) &&
+              static_cast<int>(ImageInfo::State::kDamaged) == static_cast<int>(QrlFileView::State::kDamaged));
+
 ImageInfo InfoOf(const QrlFileView& view) {
   const QrlHeader& h = view.header;
   ImageInfo info;
@@ -33,7 +38,8 @@ std::vector<uint8_t> TrimImage(std::span<const uint8_t> file, const ImageRate& r
   const QrlFileView view = ParseQrlFile(file, name);
   if (view.state == QrlFileView::State::kDamaged) throw QuarloError(ErrorKind::kBadInput, name + ": " + view.problem);
   const std::optional<uint64_t> fileBytes = FileBytesOfRate(rate, view.header.width, view.header.height);
-  if (!fileBytes) throw QuarloError(ErrorKind::kUsage, "trimming needs a size: a rate in bits per pixel or a number of bytes");
+  if (!fileBytes)
+    throw QuarloError(ErrorKind::kUsage, "trimming needs a size: a rate in bits per pixel or a number of bytes");
   const LimitedFile limited = LimitToFileBytes(view, *fileBytes, name);
   const bool kept = limited.stream.size() == view.stream.size();
   if (kept && view.state == QrlFileView::State::kWhole) return {file.begin(), file.end()};

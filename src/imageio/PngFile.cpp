@@ -26,15 +26,23 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Owns the libpng read structures.
-class PngReadStruct final {
+// Owns the libpng structures of a reader or a writer.
+template <bool kWriter>
+class PngStruct final {
  public:
-  explicit PngReadStruct(PngMessage* message)
-      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
+  explicit PngStruct(PngMessage* message)
+      : png_(kWriter ? png_create_write_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)
+                     : png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
         info_(png_ ? png_create_info_struct(png_) : nullptr) {}
-  ~PngReadStruct() { png_destroy_read_struct(&png_, &info_, nullptr); }
-  PngReadStruct(const PngReadStruct&) = delete;
-  PngReadStruct& operator=(const PngReadStruct&) = delete;
+  ~PngStruct() {
+    if constexpr (kWriter) {
+      png_destroy_write_struct(&png_, &info_);
+    } else {
+      png_destroy_read_struct(&png_, &info_, nullptr);
+    }
+  }
+  PngStruct(const PngStruct&) = delete;
+  PngStruct& operator=(const PngStruct&) = delete;
 
   png_structp png() const { return png_; }
   png_infop info() const { return info_; }
@@ -43,6 +51,8 @@ class PngReadStruct final {
   png_structp png_;
   png_infop info_;
 };
+using PngReadStruct = PngStruct<false>;
+using PngWriteStruct = PngStruct<true>;
 
 float SampleAt(const png_byte* p, int index, bool wide) {
   return wide ? static_cast<float>((p[2 * index] << 8) | p[2 * index + 1])
@@ -62,24 +72,6 @@ void RowToGray(const png_byte* row, int width, int channels, bool wide, float* o
     }
   }
 }
-
-// Owns the libpng write structures.
-class PngWriteStruct final {
- public:
-  explicit PngWriteStruct(PngMessage* message)
-      : png_(png_create_write_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
-        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
-  ~PngWriteStruct() { png_destroy_write_struct(&png_, &info_); }
-  PngWriteStruct(const PngWriteStruct&) = delete;
-  PngWriteStruct& operator=(const PngWriteStruct&) = delete;
-
-  png_structp png() const { return png_; }
-  png_infop info() const { return info_; }
-
- private:
-  png_structp png_;
-  png_infop info_;
-};
 
 }  // namespace
 

@@ -33,25 +33,45 @@ class CKind8Enc::Side final {
         limit(encoderIn.BitsUsed() / 8u + static_cast<uint32_t>(budget)) {}
 
   bool Stop() const { return encoder.BitsUsed() / 8u >= limit; }
-  int Significance(CBinaryModel& m, int x, int y, int tLog2) {
+  template <class Model>
+  int Significance(Model& m, int x, int y, int tLog2) {
     return Code(m, (coder.Class(x, y) & kWidthMask) > tLog2);
   }
-  int Sign(CBinaryModel& m, int x, int y) { return Code(m, (coder.Class(x, y) & kNegative) != 0); }
-  int SetA(CBinaryModel& m, int x, int y, int tLog2) {
+  template <class Model>
+  int Sign(Model& m, int x, int y) { return Code(m, (coder.Class(x, y) & kNegative) != 0); }
+  template <class Model>
+  int SetA(Model& m, int x, int y, int tLog2) {
     return Code(m, coder.geometry.HasOffspring(x, y) && coder.Below(x, y) > tLog2);
   }
-  int SetB(CBinaryModel& m, int x, int y, int tLog2) {
+  template <class Model>
+  int SetB(Model& m, int x, int y, int tLog2) {
     int widest = 0;
     for (int k = 0; k < 4; ++k) widest = std::max<int>(widest, coder.Below(2 * x + (k & 1), 2 * y + (k >> 1)));
     return Code(m, widest > tLog2);
   }
-  int Refinement(CBinaryModel& m, Kind8Sig& s, int tLog2) { return Code(m, (s.magnitude >> tLog2) & 1u); }
-  uint32_t FoundMagnitude(int x, int y, int) const {
-    return Kind8Magnitude(Kind8Value(coder.frame, coder.geometry, x, y));
+  // M is read from the frame at the first refinement, where the walk in LSP
+  // order lets its load start early; 0 (never an M of a significant
+  // coefficient) marks it unread.
+  template <class Model>
+  int Refinement(Model& m, Kind8Sig& s, int tLog2) {
+    if (s.magnitude == 0) s.magnitude = Kind8Magnitude(*Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
+    return Code(m, (s.magnitude >> tLog2) & 1u);
+  }
+  uint32_t FoundMagnitude(int, int, int) const { return 0; }
+
+  void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.classes[coder.geometry.Index(x, y)]); }
+  void PrefetchSet(const Kind8Set& e) const {
+    if (!coder.geometry.HasOffspring(e.x, e.y)) return;
+    __builtin_prefetch(&coder.BelowCell(e.x, e.y));
+    if (e.typeB != 0) __builtin_prefetch(&coder.BelowCell(2 * e.x, 2 * e.y));
+  }
+  void PrefetchRefinement(const Kind8Sig& s) const {
+    if (s.magnitude == 0) __builtin_prefetch(Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
   }
 
  private:
-  int Code(CBinaryModel& m, bool bit) {
+  template <class Model>
+  int Code(Model& m, bool bit) {
     EncodeKind8Decision(encoder, m, bit ? 1 : 0);
     return bit ? 1 : 0;
   }

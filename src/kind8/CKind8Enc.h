@@ -40,7 +40,8 @@ class CKind8Enc final {
   uint8_t Class(int x, int y) const { return classes[geometry.Index(x, y)]; }
   // Bit width of the largest M among the descendants of (x, y), which has
   // offspring (so x < W / 2 and y < H / 2).
-  uint8_t Below(int x, int y) const {
+  uint8_t Below(int x, int y) const { return BelowCell(x, y); }
+  const uint8_t& BelowCell(int x, int y) const {
     return below[static_cast<size_t>(y) * static_cast<size_t>(geometry.Width() / 2) + static_cast<size_t>(x)];
   }
   void BuildBelow();

@@ -7,7 +7,8 @@
 
 namespace quarlo {
 
-inline void EncodeKind8Decision(ArithEncoder& encoder, CBinaryModel& model, int bit) {
+template <class Model>
+void EncodeKind8Decision(ArithEncoder& encoder, Model& model, int bit) {
   const int c0 = model.P0();
   encoder.UpdateRange();
   if (bit != 0) {

@@ -14,10 +14,11 @@ namespace quarlo {
 // (0 the coarsest band, 1..3 the detail bands).
 const BandMatrix& Kind8Band(const CFrameDWT& frame, int level, int orientation);
 
-// The coefficient at column x, row y of the file layout.
-inline float Kind8Value(const CFrameDWT& frame, const CKind8Geometry& g, int x, int y) {
-  const CKind8Geometry::Band b = g.BandOf(x, y);
-  return Kind8Band(frame, g.Level(x, y), b.orientation).At(x - b.x0, y - b.y0);
+// Where the frame holds the coefficient at column x, row y of the file layout.
+inline const float* Kind8Cell(const CFrameDWT& frame, const CKind8Geometry& g, int x, int y) {
+  const int level = g.Level(x, y);
+  const CKind8Geometry::Band b = g.BandOf(x, y, level);
+  return &Kind8Band(frame, level, b.orientation).At(x - b.x0, y - b.y0);
 }
 
 // Calls visit(x, y, value) for every coefficient, band by band, row by row.

@@ -5,7 +5,7 @@
 
 namespace quarlo {
 
-bool CFreqModel::Init(int n, int newLimit) {
+void CFreqModel::Init(int n, int newLimit) {
   assert(n >= 1);
   if (counts == nullptr || n != size) {
     // Allocate before touching any field: if this throws, the model keeps its
@@ -18,7 +18,6 @@ bool CFreqModel::Init(int n, int newLimit) {
   total = 0;
   for (int i = 0; i < n; ++i) Add(1, i);
   limit = newLimit;
-  return true;
 }
 
 void CFreqModel::Halve() {

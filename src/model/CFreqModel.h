@@ -11,9 +11,9 @@ namespace quarlo {
 
 struct CFreqModel {
   // (Re)builds the model with every count 1. Throws std::bad_alloc when the
-  // counts cannot be allocated, so no model is ever left without counts; the
-  // result is then always true. Reuses the counts when n is unchanged.
-  bool Init(int n, int newLimit);
+  // counts cannot be allocated, so no model is ever left without counts.
+  // Reuses the counts when n is unchanged.
+  void Init(int n, int newLimit);
 
   // Sum of the counts of symbols 0..i; 0 for i < 0.
   int Cumulative(int i) const {

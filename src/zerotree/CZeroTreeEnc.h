@@ -44,9 +44,9 @@ class CZeroTreeEnc : public CZeroTree {
 
  protected:
   // The significance step of one bit plane; true when the budget ran out.
-  virtual bool DominantPass(int32_t T, int32_t budget, const ZtDominantModels& models);
+  [[nodiscard]] virtual bool DominantPass(int32_t T, int32_t budget, const ZtDominantModels& models);
   // Refines every entry of lsp once; true when the budget ran out.
-  virtual bool SubordinatePass(int32_t T, int32_t budget, CBasicEncoder& refinement);
+  [[nodiscard]] virtual bool SubordinatePass(int32_t T, int32_t budget, CBasicEncoder& refinement);
   // Codes whether the rounded magnitude still to refine lies in the upper
   // half of [T, 2T) and takes that half off. Nothing below T = 2.
   // Mirror: the decoders' refinement step moves the reconstruction by the

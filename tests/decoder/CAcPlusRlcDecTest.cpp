@@ -27,7 +27,7 @@ struct Config {
 // What the encoder did at one position (or at the block's Flush).
 struct Record {
   int value;
-  bool result;
+  bool coded;  // the encoder took the value: it did not refuse the step
   uint32_t bitsBefore;
   uint32_t bitsAfter;
   int runAfter;
@@ -61,7 +61,7 @@ std::vector<Record> EncodeBlock(CAcPlusRlcEnc& rlc, const ArithEncoder& encoder,
   for (size_t i = 0; i <= values.size(); ++i) {
     const bool flush = i == values.size();
     Record r{flush ? 0 : values[i], false, encoder.BitsUsed(), 0, 0, 0};
-    r.result = flush ? rlc.Flush() : rlc.Encode(values[i]);
+    r.coded = !(flush ? rlc.Flush() : rlc.Encode(values[i]));
     r.bitsAfter = encoder.BitsUsed();
     r.runAfter = rlc.RunCounter();
     r.codedAfter = CodedState(rlc.SymbolCoder(), rlc.RunCoder());
@@ -76,7 +76,7 @@ bool CheckBlock(CAcPlusRlcDec& dec, const std::vector<Record>& rec, int& stops) 
   const size_t n = rec.size() - 1;  // the last record is the Flush
   auto firstRefusal = [&](size_t from) {
     size_t q = from;
-    while (q < rec.size() && rec[q].result) ++q;
+    while (q < rec.size() && rec[q].coded) ++q;
     return q;
   };
   for (size_t p = 0; p < n; ++p) {
@@ -101,14 +101,14 @@ bool CheckBlock(CAcPlusRlcDec& dec, const std::vector<Record>& rec, int& stops) 
       }
       const RlcStatus flush = dec.Flush();
       EXPECT_NE(flush, RlcStatus::kUndecidable);
-      EXPECT_EQ(flush == RlcStatus::kDecoded, rec[n].result);
+      EXPECT_EQ(flush == RlcStatus::kDecoded, rec[n].coded);
     } else {
       EXPECT_EQ(dec.Flush(), RlcStatus::kUndecidable);
     }
     return false;
   }
   const RlcStatus flush = dec.Flush();
-  if (rec[n].result) {
+  if (rec[n].coded) {
     EXPECT_EQ(flush, RlcStatus::kDecoded);
   } else {
     EXPECT_NE(flush, RlcStatus::kDecoded);
@@ -206,13 +206,13 @@ TEST(CAcPlusRlcDec, FollowsTheLongRunCodeOutWithoutRunMode) {
   ArithEncoder encoder(out);
   CAcPlusRlcEnc rlc(encoder, 3, 0, 0, false);
   rlc.Reset();
-  for (int i = 0; i < longRun - 1; ++i) rlc.Encode(0);
+  for (int i = 0; i < longRun - 1; ++i) static_cast<void>(rlc.Encode(0));
   const uint32_t beforeCodeOut = encoder.BitsUsed();
-  rlc.Encode(0);
+  static_cast<void>(rlc.Encode(0));
   const uint32_t afterCodeOut = encoder.BitsUsed();
-  rlc.Encode(0);
-  rlc.Encode(1);
-  rlc.Flush();
+  static_cast<void>(rlc.Encode(0));
+  static_cast<void>(rlc.Encode(1));
+  static_cast<void>(rlc.Flush());
   const uint32_t finalBits = encoder.BitsUsed();
   encoder.Flush();
 

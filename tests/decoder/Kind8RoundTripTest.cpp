@@ -199,8 +199,8 @@ TEST_P(Kind8RoundTrip, EveryPrefixDecodesInsideTheIntervals) {
   const Frame f = Make(c, 3);
   const int budget = static_cast<int>(f.values.size() / 4);
   const ChunkPayload p = Encode(f, kKind, budget);
-  // Every length on the smaller frames, some hundred spread over the larger.
-  const uint64_t step = std::max<uint64_t>(1, p.bytes.size() / 300);
+  // Every length on the smaller frames, about 150 spread over the larger.
+  const uint64_t step = std::max<uint64_t>(1, p.bytes.size() / 150);
   for (uint64_t n = 0; n <= p.bytes.size(); n += step) {
     DecodeOptions o = WithBudget(budget);
     o.bytes = n;

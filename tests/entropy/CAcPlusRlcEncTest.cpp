@@ -37,7 +37,7 @@ struct RlcCase {
   uint32_t limit;  // a fresh encoder stands at BitsUsed 2
   std::vector<int> inputs;
   std::vector<Coded> coded;
-  std::vector<int> refused;  // calls that return false
+  std::vector<int> refused;  // calls that return true: the budget refused them
   int finalRun;              // RunCounter after the last call
 };
 
@@ -76,7 +76,7 @@ void RunCase(const RlcCase& c) {
     const int runsBefore = rlc.RunCoder().model.total;
     const bool result = c.inputs[i] == kFlush ? rlc.Flush() : rlc.Encode(c.inputs[i]);
     const bool refused = std::find(c.refused.begin(), c.refused.end(), call) != c.refused.end();
-    EXPECT_EQ(result, !refused) << "call " << call;
+    EXPECT_EQ(result, refused) << "call " << call;
     EXPECT_EQ(rlc.SymbolCoder().model.total - symbolsBefore, CountIn(c.coded, call, 'S')) << "call " << call;
     EXPECT_EQ(rlc.RunCoder().model.total - runsBefore, CountIn(c.coded, call, 'R')) << "call " << call;
   }
@@ -137,21 +137,21 @@ TEST(CAcPlusRlcEnc, HaltedCoderCodesNothingUntilReset) {
   CAcPlusRlcEnc rlc(encoder, 2, 8, 8, true);
   rlc.SetBitLimit(3);
   rlc.Reset();
-  for (int i = 0; i < 262; ++i) ASSERT_TRUE(rlc.Encode(0));
-  EXPECT_FALSE(rlc.Encode(0));  // the run length 255 is refused
+  for (int i = 0; i < 262; ++i) ASSERT_FALSE(rlc.Encode(0));
+  EXPECT_TRUE(rlc.Encode(0));  // the run length 255 is refused
   EXPECT_TRUE(rlc.Halted());
   rlc.SetBitLimit(kNoLimit);
 #ifdef NDEBUG
   const uint32_t before = encoder.BitsUsed();
-  EXPECT_FALSE(rlc.Encode(1));
-  EXPECT_FALSE(rlc.Flush());
+  EXPECT_TRUE(rlc.Encode(1));
+  EXPECT_TRUE(rlc.Flush());
   EXPECT_EQ(encoder.BitsUsed(), before);
 #else
-  EXPECT_DEATH(rlc.Encode(1), "needs Reset");
+  EXPECT_DEATH(static_cast<void>(rlc.Encode(1)), "needs Reset");
 #endif
   rlc.Reset();
   EXPECT_FALSE(rlc.Halted());
-  EXPECT_TRUE(rlc.Encode(1));
+  EXPECT_FALSE(rlc.Encode(1));
 }
 
 // Without run mode a run may not reach the escape step: at 16,777,214 zeros
@@ -163,16 +163,16 @@ TEST(CAcPlusRlcEnc, LongRunWithoutRunModeIsCodedOut) {
   CAcPlusRlcEnc rlc(encoder, 3, 0, 0, false);
   rlc.Reset();
   int refusals = 0;
-  for (int i = 1; i < longRun; ++i) refusals += rlc.Encode(0) ? 0 : 1;
+  for (int i = 1; i < longRun; ++i) refusals += rlc.Encode(0) ? 1 : 0;
   EXPECT_EQ(refusals, 0);
   EXPECT_EQ(rlc.RunCounter(), -2);
   EXPECT_EQ(rlc.SymbolCoder().model.total, 3);  // nothing coded yet
-  EXPECT_TRUE(rlc.Encode(0));
+  EXPECT_FALSE(rlc.Encode(0));
   EXPECT_EQ(rlc.RunCounter(), -CAcPlusRlc::kNoRunThreshold);
   EXPECT_NE(rlc.SymbolCoder().model.total, 3);
   const uint32_t afterCodeOut = encoder.BitsUsed();
-  for (const int v : {0, 0, 2}) EXPECT_TRUE(rlc.Encode(v));
-  EXPECT_TRUE(rlc.Flush());
+  for (const int v : {0, 0, 2}) EXPECT_FALSE(rlc.Encode(v));
+  EXPECT_FALSE(rlc.Flush());
   const uint32_t codedBits = encoder.BitsUsed();
   EXPECT_GT(codedBits, afterCodeOut);
   encoder.Flush();
@@ -196,14 +196,14 @@ TEST(CAcPlusRlcEnc, LongRunCodeOutObeysTheBudget) {
   CAcPlusRlcEnc rlc(encoder, 3, 0, 0, false);
   rlc.SetBitLimit(40);
   rlc.Reset();
-  for (int i = 2; i < CAcPlusRlc::kNoRunThreshold; ++i) rlc.Encode(0);
+  for (int i = 2; i < CAcPlusRlc::kNoRunThreshold; ++i) static_cast<void>(rlc.Encode(0));
   EXPECT_EQ(encoder.BitsUsed(), 2u);
-  EXPECT_FALSE(rlc.Encode(0));
+  EXPECT_TRUE(rlc.Encode(0));
   const uint32_t stopped = encoder.BitsUsed();
   EXPECT_GE(stopped, 40u);
   EXPECT_TRUE(rlc.Halted());
-  EXPECT_FALSE(rlc.Encode(0));
-  EXPECT_FALSE(rlc.Flush());
+  EXPECT_TRUE(rlc.Encode(0));
+  EXPECT_TRUE(rlc.Flush());
   EXPECT_EQ(encoder.BitsUsed(), stopped);
 }
 

@@ -20,7 +20,7 @@ TEST(CFreqModel, InitGivesEveryCountOne) {
   for (const int n : {1, 2, 3, 4, 7, 8, 9, 256}) {
     SCOPED_TRACE(n);
     CFreqModel m;
-    ASSERT_TRUE(m.Init(n, 100));
+    m.Init(n, 100);
     EXPECT_EQ(m.size, n);
     EXPECT_EQ(m.total, n);
     EXPECT_EQ(m.limit, 100);

@@ -11,28 +11,14 @@
 #include "decoder/CInBitStream.h"
 #include "decoder/Kind8DecisionDecoder.h"
 #include "entropy/ArithEncoder.h"
+#include "PlainBinaryModel.h"
 #include "format/CBinaryModel.h"
 #include "kind8/Kind8DecisionEncoder.h"
 
 namespace quarlo {
 namespace {
 
-// The estimate as written down: probabilities of 0 in units of 2^-16, a
-// division for each rate, floor for the shifts.
-struct PlainModel {
-  double q1 = 32768;
-  double q2 = 32768;
-  int n = 0;
-
-  int P0() const { return static_cast<int>(std::clamp(std::floor((q1 + q2) / 4), 2.0, 32766.0)); }
-  void Update(int bit) {
-    const double t = bit != 0 ? 0 : 65535;
-    const double r = std::round(65536.0 / (n + 4));
-    q1 += std::floor((t - q1) * std::max(r, 2048.0) / 65536);
-    q2 += std::floor((t - q2) * std::max(r, 256.0) / 65536);
-    n = std::min(n + 1, 255);
-  }
-};
+using PlainModel = test::PlainBinaryModel;
 
 struct Source {
   const char* name;

@@ -1,8 +1,6 @@
 // The image API on generated images of awkward sizes and both depths: round
 // trips, trimming against decoding at a size, every prefix, damage, sizes
 // that count the whole file, and calls from several threads.
-#include "quarlo/image.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "TestImages.h"
 #include "container/QrlHeader.h"
+#include "quarlo/image.h"
 
 namespace quarlo {
 namespace {
@@ -78,8 +77,8 @@ TEST(ImageApi, TrimThenDecodeEqualsDecodeAtThatSize) {
     for (const int depth : {8, 16}) {
       const Image image = MakeTestImage(s.width, s.height, depth, 7);
       const std::vector<uint8_t> large = EncodeImage(image);
-      for (const uint64_t bytes : {uint64_t{32}, uint64_t{45}, uint64_t{46}, uint64_t{100}, uint64_t{700},
-                                   uint64_t{5000}, large.size() - 1}) {
+      for (const uint64_t bytes :
+           {uint64_t{32}, uint64_t{45}, uint64_t{46}, uint64_t{100}, uint64_t{700}, uint64_t{5000}, large.size() - 1}) {
         SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height) + ", " + std::to_string(depth) +
                      " bits, " + std::to_string(bytes) + " bytes");
         const std::vector<uint8_t> trimmed = TrimImage(large, ImageRate::Bytes(bytes));
@@ -163,6 +162,24 @@ TEST(ImageApi, EveryCoderKindRoundTrips) {
   }
 }
 
+// Kind 8's reconstruction rule moves decoded values, never the stream's use.
+TEST(ImageApi, TheReconstructionRuleReachesKind8) {
+  const std::vector<uint8_t> file = EncodeImage(MakeTestImage(300, 201, 8, 6), Encoding(ImageRate::Bpp(0.5), 8));
+  ImageDecodeOptions middle;
+  middle.reconstruction = "middle";
+  const DecodedImage fixed = DecodeImage(file);
+  EXPECT_EQ(DecodeImage(file, Decoding({})).image.samples, fixed.image.samples);
+  EXPECT_NE(DecodeImage(file, middle).image.samples, fixed.image.samples);
+  middle.reconstruction = "mean";
+  try {
+    DecodeImage(file, middle);
+    ADD_FAILURE() << "an unknown rule was taken";
+  } catch (const QuarloError& e) {
+    EXPECT_STREQ(e.what(), "reconstruction 'mean' is not one of fixed, adaptive, middle");
+    EXPECT_EQ(e.Kind(), ErrorKind::kUsage);
+  }
+}
+
 TEST(ImageApi, BadImagesAndOptionsAreRefused) {
   Image image = MakeTestImage(4, 4, 8);
   const auto refused = [](const Image& i, const ImageEncodeOptions& o, const std::string& message) {
@@ -182,7 +199,8 @@ TEST(ImageApi, BadImagesAndOptionsAreRefused) {
   refused(Image{4, 3, 8, image.samples}, {}, "16 samples for an image of 4 x 3 pixels");
   image.samples[6] = 256;
   refused(image, {}, "sample 256 at column 2, row 1 is above 255 of 8 bits");
-  refused(MakeTestImage(8200, 1, 8), {}, "image 8200x1 with 1 levels pads to 8200x4, above the largest frame side of 8191");
+  refused(MakeTestImage(8200, 1, 8), {},
+          "image 8200x1 with 1 levels pads to 8200x4, above the largest frame side of 8191");
 }
 
 // No global state: images coded at once from several threads give the bytes
@@ -195,7 +213,8 @@ TEST(ImageApi, ThreadsCodeIndependently) {
   std::vector<std::vector<uint8_t>> parallel(images.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < images.size(); ++i) {
-    threads.emplace_back([&, i] { parallel[i] = EncodeImage(images[i], Encoding({}, images[i].bitDepth == 16 ? 7 : 1)); });
+    threads.emplace_back(
+        [&, i] { parallel[i] = EncodeImage(images[i], Encoding({}, images[i].bitDepth == 16 ? 7 : 1)); });
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(parallel, serial);

@@ -1,14 +1,13 @@
 // The image file's header and framing: fields survive a round trip, every
 // field outside its range and every damaged byte of the header is refused,
 // and a file tells whole, cut and damaged apart.
-#include "container/QrlFile.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
+#include "container/QrlFile.h"
 
 namespace quarlo {
 namespace {
@@ -78,7 +77,11 @@ TEST(QrlFile, FieldsOutsideTheirRangeAreRefused) {
       {"no levels", [](QrlHeader& h) { h.levels = 0; }, "f.qrl: header: level count 0 is outside 1..15"},
       {"transform 2", [](QrlHeader& h) { h.transform = 2; }, "f.qrl: header: transform 2 is outside 1..1"},
       {"kind 16", [](QrlHeader& h) { h.kind = 16; }, "f.qrl: header: coder kind 16 is outside 0..15"},
-      {"shift above the range", [](QrlHeader& h) { h.bitDepth = 8; h.levelShift = 256; },
+      {"shift above the range",
+       [](QrlHeader& h) {
+         h.bitDepth = 8;
+         h.levelShift = 256;
+       },
        "f.qrl: header: level shift 256 is outside 0..255"},
       {"budget above 2^31 - 1", [](QrlHeader& h) { h.budget = 1u << 31; },
        "f.qrl: header: budget 2147483648 is outside 0..2147483647"},

@@ -33,8 +33,32 @@ struct Shape {
   int height;
 };
 
-// The file's stream as a comp.dat, decoded by quarlo-decode at the file's
-// budget and transformed back, gives the samples quarlo-image decodes.
+// The stream of dir/in.qrl as a comp.dat, decoded by quarlo-decode at the
+// file's budget and transformed back, gives the samples of dir/out.pgm.
+void ExpectTheStreamQuarloDecodeDecodes(const ScratchFolder& dir, int depth) {
+  const std::vector<uint8_t> file = test::ReadFileBytes(dir.File("in.qrl"));
+  const QrlFileView view = ParseQrlFile(file, "in.qrl");
+  std::string chunk;
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>(view.stream.size() >> (8 * i)));
+  chunk.append(view.stream.begin(), view.stream.end());
+  dir.Write("comp.dat", chunk);
+  const ProgramRun raw =
+      test::RunProgram("quarlo-decode", {"--budget", std::to_string(view.header.budget), "-o", "dec.dat"}, dir.Path());
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(raw.err, "");
+  const PyramidGeometry g = MakePyramidGeometry(view.header.width, view.header.height, view.header.levels);
+  const std::vector<float> plane =
+      InversePyramid(ReadPyramidFile(dir.File("dec.dat"), size_t(g.paddedWidth) * g.paddedHeight), g,
+                     static_cast<float>(view.header.levelShift));
+  const quarlo::Image decoded = test::ReadTestImage(dir.File("out.pgm"));
+  ASSERT_EQ(decoded.bitDepth, depth);
+  ASSERT_EQ(decoded.samples.size(), plane.size());
+  const float top = static_cast<float>((1 << depth) - 1);
+  for (size_t i = 0; i < plane.size(); ++i) {
+    ASSERT_EQ(decoded.samples[i], std::floor(std::clamp(plane[i], 0.0f, top) + 0.5f)) << i;
+  }
+}
+
 TEST(QuarloImageProgram, TheFileHoldsTheStreamQuarloDecodeDecodes) {
   for (const Shape s : {Shape{1, 1}, Shape{7, 3}, Shape{300, 201}, Shape{8, 8}, Shape{2049, 17}}) {
     for (const int depth : {8, 16}) {
@@ -43,28 +67,16 @@ TEST(QuarloImageProgram, TheFileHoldsTheStreamQuarloDecodeDecodes) {
       test::WriteTestPgm(dir.File("in.pgm"), test::MakeTestImage(s.width, s.height, depth, 5));
       ASSERT_EQ(Image(dir, "encode in.pgm -o in.qrl").status, 0);
       ASSERT_EQ(Image(dir, "decode in.qrl -o out.pgm").status, 0);
-      const std::vector<uint8_t> file = test::ReadFileBytes(dir.File("in.qrl"));
-      const QrlFileView view = ParseQrlFile(file, "in.qrl");
-      std::string chunk;
-      for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>(view.stream.size() >> (8 * i)));
-      chunk.append(view.stream.begin(), view.stream.end());
-      dir.Write("comp.dat", chunk);
-      const ProgramRun raw = test::RunProgram(
-          "quarlo-decode", {"--budget", std::to_string(view.header.budget), "-o", "dec.dat"}, dir.Path());
-      ASSERT_EQ(raw.status, 0) << raw.err;
-      ASSERT_EQ(raw.err, "");
-      const PyramidGeometry g = MakePyramidGeometry(s.width, s.height, view.header.levels);
-      const std::vector<float> plane =
-          InversePyramid(ReadPyramidFile(dir.File("dec.dat"), size_t(g.paddedWidth) * g.paddedHeight), g,
-                         static_cast<float>(view.header.levelShift));
-      const quarlo::Image decoded = test::ReadTestImage(dir.File("out.pgm"));
-      ASSERT_EQ(decoded.bitDepth, depth);
-      ASSERT_EQ(decoded.samples.size(), plane.size());
-      const float top = static_cast<float>((1 << depth) - 1);
-      for (size_t i = 0; i < plane.size(); ++i) {
-        ASSERT_EQ(decoded.samples[i], std::floor(std::clamp(plane[i], 0.0f, top) + 0.5f)) << i;
-      }
+      ExpectTheStreamQuarloDecodeDecodes(dir, depth);
     }
+  }
+  for (const char* kind : {"1", "8"}) {
+    SCOPED_TRACE(std::string("the sample, kind ") + kind);
+    const ScratchFolder dir;
+    const std::string sample = std::string(QUARLO_TEST_DATA) + "/../../examples/astronaut.png";
+    ASSERT_EQ(Image(dir, "encode " + sample + " -o in.qrl --bpp 1 --kind " + kind).status, 0);
+    ASSERT_EQ(Image(dir, "decode in.qrl -o out.pgm").status, 0);
+    ExpectTheStreamQuarloDecodeDecodes(dir, 8);
   }
 }
 
@@ -100,7 +112,8 @@ TEST(QuarloImageProgram, AFlippedBitIsReportedAndForceDecodesAnyway) {
   dir.Write("bad.qrl", file);
   const ProgramRun refused = Image(dir, "decode bad.qrl -o bad.png");
   EXPECT_EQ(refused.status, 3);
-  EXPECT_EQ(refused.err, "quarlo-image: bad.qrl: damaged: the stream's CRC-32 does not match (force decodes it anyway)\n");
+  EXPECT_EQ(refused.err,
+            "quarlo-image: bad.qrl: damaged: the stream's CRC-32 does not match (force decodes it anyway)\n");
   EXPECT_FALSE(dir.Exists("bad.png"));
   const ProgramRun forced = Image(dir, "decode bad.qrl -o bad.png --force");
   EXPECT_EQ(forced.status, 0) << forced.err;
@@ -140,8 +153,9 @@ TEST(QuarloImageProgram, DashIsStandardInputAndOutput) {
   const ProgramRun encoded = Image(dir, "encode - -o - --bpp 3", dir.Read("in.pgm"));
   ASSERT_EQ(encoded.status, 0) << encoded.err;
   EXPECT_EQ(encoded.out, dir.Read("in.qrl"));
-  EXPECT_EQ(encoded.err, "quarlo-image: standard input: 30 x 20 is too small for 5 levels: 4 levels\n"
-                         "quarlo-image: standard output: 30 x 20, 8 bits, 4 levels, kind 8: 223 bytes, 2.9733 bpp\n");
+  EXPECT_EQ(encoded.err,
+            "quarlo-image: standard input: 30 x 20 is too small for 5 levels: 4 levels\n"
+            "quarlo-image: standard output: 30 x 20, 8 bits, 4 levels, kind 8: 223 bytes, 2.9733 bpp\n");
   ASSERT_EQ(Image(dir, "decode in.qrl -o out.png").status, 0);
   const ProgramRun decoded = Image(dir, "decode - -o -", dir.Read("in.qrl"));
   ASSERT_EQ(decoded.status, 0) << decoded.err;
@@ -156,11 +170,13 @@ TEST(QuarloImageProgram, ColourAndAlphaAreDroppedWithOneLine) {
   const std::string sample = std::string(QUARLO_TEST_DATA) + "/../../examples/astronaut.png";
   const ProgramRun r = Image(dir, "encode " + sample + " -o a.qrl --bytes 2000");
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "quarlo-image: " + sample + ": colour dropped: coding the luma\n"
-                   "quarlo-image: a.qrl: 512 x 512, 8 bits, 5 levels, kind 8: 1998 bytes, 0.0610 bpp\n");
+  EXPECT_EQ(r.err, "quarlo-image: " + sample +
+                       ": colour dropped: coding the luma\n"
+                       "quarlo-image: a.qrl: 512 x 512, 8 bits, 5 levels, kind 8: 1998 bytes, 0.0610 bpp\n");
   const ProgramRun back = Image(dir, "decode a.qrl -o a.pgm --reference " + sample);
   ASSERT_EQ(back.status, 0);
-  EXPECT_EQ(back.err.rfind("quarlo-image: a.pgm: 512 x 512, 8 bits, from 1998 of 1998 bytes, 0.0610 bpp, PSNR 2", 0), 0u)
+  EXPECT_EQ(back.err.rfind("quarlo-image: a.pgm: 512 x 512, 8 bits, from 1998 of 1998 bytes, 0.0610 bpp, PSNR 2", 0),
+            0u)
       << back.err;
 }
 

@@ -72,7 +72,8 @@ std::vector<Row> Rows() {
        "quarlo-dwt: none.png: cannot open the image: No such file or directory"},
       {"quarlo-psnr", "none.png none.png", 1, true,
        "quarlo-psnr: none.png: cannot open the image: No such file or directory"},
-      {"quarlo-image", "info none.qrl", 3, true, "quarlo-image: none.qrl: cannot open the file: No such file or directory"},
+      {"quarlo-image", "info none.qrl", 3, true,
+       "quarlo-image: none.qrl: cannot open the file: No such file or directory"},
   };
   rows.insert(rows.end(), specific.begin(), specific.end());
   return rows;
@@ -108,8 +109,9 @@ TEST(Conventions, HelpTextsGiveEveryDefault) {
       {"quarlo", {"(the default)"}},
       {"quarlo-decode", {"(default dec.dat)", "default comp.dat", "(the default;"}},
       {"quarlo-dwt", {"(default: the working", "(default 5)", "(required)"}},
-      {"quarlo-image", {"(required by encode, decode and trim)", "default: no limit", "(the\n                  default)",
-                        "default 5, or"}},
+      {"quarlo-image",
+       {"(required by encode, decode and trim)", "default: no limit", "(the\n                  default)",
+        "default 5, or"}},
   };
   for (const auto& [program, phrases] : defaults) {
     const std::string help = test::RunProgram(program, {"--help"}, dir.Path()).out;
