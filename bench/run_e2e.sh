@@ -4,12 +4,14 @@
 #
 #   bench/run_e2e.sh --ref REF_QUARLO [--bin DIR] [--work DIR] [--frames "tiled mosaic"] [--kinds "1 0 6 7 8"]
 #                    [--sizes "512 2048 4096 8160"] [--rates "0.25 1 full"] [--levels L] [--runs 3]
-#                    [--variants "dump nodump onecpu"] [--decode "1 8"]
+#                    [--variants "dump nodump onecpu"] [--decode "1 8"] [--kind-ref K=BIN]...
+#                    [--old LABEL=BIN]... [--old-kinds "1"]
 #
 # REF_QUARLO is a copy of an unoptimised quarlo: every case first checks that
 # the comp.dat of the binary under test (DIR/quarlo) has the same SHA-256 as
-# the reference's, and reports no time otherwise. DIR (default
-# build-bench/bin) must hold quarlo, quarlo-decode, quarlo-dwt and quarlo-tile,
+# the reference's, and reports no time otherwise; --kind-ref K=BIN checks
+# kind K against BIN instead (for a kind the reference does not know). DIR
+# (default build-bench/bin) must hold quarlo, quarlo-decode, quarlo-dwt and quarlo-tile,
 # from a build configured with -DQUARLO_BUILD_BENCH=ON.
 #
 # Frames, made once per size in WORK/frames: "tiled" is examples/astronaut.png
@@ -32,7 +34,11 @@
 # quarlo's full-budget size, which 9/7 stops short of), so that drift of the
 # machine hits both alike. With --decode, quarlo-decode on the 1 bpp
 # comp.dat of the listed kinds is timed in turn with opj_decompress -threads 1
-# on the opj file of the same rate.
+# on the opj file of the same rate. Each --old LABEL=BIN (an earlier build
+# of quarlo, made outside the repository) adds one case per kind of
+# --old-kinds: BIN's default run, its comp.dat checked like the others and
+# timed in turn with opj_compress, so that "now vs LABEL" is the quotient of
+# two ratios from the same invocation (listed at the end).
 #
 # Reported per case: the median wall time and the median CPU time (user +
 # system) of --runs runs, and the largest "Maximum resident set size" that
@@ -53,11 +59,14 @@ runs=3
 fixed_levels=""
 variants="dump"
 decode_kinds=""
+declare -A kind_ref=()
+olds=()
+old_kinds="1"
 layer_answers=$'2\n50 50\n40 60\n'
 full_budget=2147483647
 
 usage() {
-  sed -n '4,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '4,8p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -74,6 +83,9 @@ while (($# > 0)); do
     --runs) runs=$2; shift 2 ;;
     --variants) variants=$2; shift 2 ;;
     --decode) decode_kinds=$2; shift 2 ;;
+    --kind-ref) kind_ref[${2%%=*}]=${2#*=}; shift 2 ;;
+    --old) olds+=("$2"); shift 2 ;;
+    --old-kinds) old_kinds=$2; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -87,7 +99,10 @@ die() {
 for tool in quarlo quarlo-decode quarlo-dwt quarlo-tile; do
   [[ -x $bin/$tool ]] || die "$bin/$tool is missing (build with -DQUARLO_BUILD_BENCH=ON)"
 done
-[[ -x $ref ]] || die "reference binary $ref is missing"
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+for path in "$ref" "${kind_ref[@]}" "${olds[@]#*=}"; do
+  [[ -x $path ]] || die "binary $path is missing"
+done
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is missing (Debian package time)"
 if ! command -v opj_compress >/dev/null; then
   ((EUID == 0)) || die "opj_compress is missing: apt-get install libopenjp2-tools"
@@ -96,7 +111,8 @@ if ! command -v opj_compress >/dev/null; then
 fi
 
 bin=$(cd "$bin" && pwd)
-ref=$(cd "$(dirname "$ref")" && pwd)/$(basename "$ref")
+ref=$(absolute "$ref")
+for k in "${!kind_ref[@]}"; do kind_ref[$k]=$(absolute "${kind_ref[$k]}"); done
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 ref_id=$(sha256sum "$ref" | cut -c1-16)
@@ -105,6 +121,7 @@ touch "$ref_cache"
 tsv=$work/results.tsv
 md=$work/results.md
 notes=()
+comparisons=()
 
 levels_for() {
   if [[ -n $fixed_levels ]]; then
@@ -184,7 +201,9 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # running it (in a folder of its own, so that the runs below replace outputs
 # of the binary under test only).
 reference_case() {
-  local key="$ref_id $1" line
+  local binary=${kind_ref[$3]:-$ref} line
+  local key
+  key="$(sha256sum "$binary" | cut -c1-16) $1"
   line=$(awk -v k="$key" -F'\t' '$1 == k { print $2 "\t" $3 }' "$ref_cache")
   if [[ -z $line ]]; then
     local dir
@@ -193,7 +212,7 @@ reference_case() {
     cp param.asc "$dir/"
     (
       cd "$dir"
-      timed_run "$2" "$ref" --kind "$3"
+      timed_run "$2" "$binary" --kind "$3"
       if ((run_status != 0)); then
         printf 'status-%s:%s\t0\n' "$run_status" "$(head -c 200 run.err | tr '\n\t' '  ')"
       else
@@ -282,6 +301,7 @@ for frame in $frames; do
         mkdir -p "$opj_dir"
         opj_ratio=$(awk -v p=$((size * size)) -v b="$target" 'BEGIN { printf "%.6f", p / b }')
         opj=(opj_compress -i "$frame_dir/photo.pgm" -o out.j2k -I -r "$opj_ratio" -n $((levels + 1)) -threads 1)
+        now_label=""
         for variant in $variants; do
           case $variant in
             dump) quarlo=("$bin/quarlo" --kind "$kind") ;;
@@ -292,7 +312,16 @@ for frame in $frames; do
           case_label="$frame $size^2 L=$levels, kind $kind, $rate bpp, $variant"
           alternate "$answers" check_hash "$opj_dir" "${quarlo[@]}" -- "${opj[@]}"
           report "$case_label" "$(stat -c %s comp.dat)" "$(stat -c %s "$opj_dir/out.j2k")"
+          [[ $variant == dump ]] && now_label=$case_label
         done
+        if [[ " $old_kinds " == *" $kind "* ]]; then
+          for old in "${olds[@]}"; do
+            case_label="$frame $size^2 L=$levels, kind $kind, $rate bpp, old ${old%%=*}"
+            alternate "$answers" check_hash "$opj_dir" "$(absolute "${old#*=}")" --kind "$kind" -- "${opj[@]}"
+            report "$case_label" "$(stat -c %s comp.dat)" "$(stat -c %s "$opj_dir/out.j2k")"
+            [[ -n ${now_label:-} ]] && comparisons+=("$now_label|$case_label")
+          done
+        fi
         if [[ $rate == 1 && " $decode_kinds " == *" $kind "* ]]; then
           case_label="$frame $size^2 L=$levels, kind $kind, $rate bpp, decode"
           alternate "" true "$opj_dir" "$bin/quarlo-decode" comp.dat -o dec.dat -- \
@@ -306,7 +335,12 @@ done
 
 {
   echo
+  for pair in "${comparisons[@]}"; do
+    awk -F'\t' -v now="${pair%%|*}" -v old="${pair#*|}" '$1 == now { n = $3 / $7 } $1 == old { o = $3 / $7 }
+      END { printf "- %s: wall vs the old build %.2f (quarlo/opj %.2f against %.2f)\n", old, n / o, n, o }' "$tsv"
+  done
   for note in "${notes[@]}"; do echo "- $note"; done
   echo "- every comp.dat matched the reference $(basename "$ref") (sha256 ${ref_id}...) before it was timed"
+  for k in "${!kind_ref[@]}"; do echo "- kind $k checked against ${kind_ref[$k]} instead"; done
   echo "- CPU is user + system time; the decode rows time quarlo-decode against opj_decompress -threads 1"
 } | tee -a "$md"
