@@ -4,7 +4,7 @@
 #
 #   bench/run_e2e.sh --ref REF_QUARLO [--bin DIR] [--work DIR] [--frames "tiled mosaic"] [--kinds "1 0 6 7 8"]
 #                    [--sizes "512 2048 4096 8160"] [--rates "0.25 1 full"] [--levels L] [--runs 3]
-#                    [--variants "dump nodump onecpu"] [--decode "1 8"] [--kind-ref K=BIN]...
+#                    [--variants "dump nodump onecpu twocpu"] [--decode "1 8"] [--kind-ref K=BIN]...
 #                    [--old LABEL=BIN]... [--old-kinds "1"]
 #
 # REF_QUARLO is a copy of an unoptimised quarlo: every case first checks that
@@ -27,8 +27,9 @@
 #
 # Variants of each quarlo run: "dump" is the default run, writing
 # _temp.in.txt; "nodump" adds --no-dump; "onecpu" is the dump run held to one
-# CPU (taskset), the threads then sharing it. Every run replaces the outputs
-# of the run before it, as a user's second run does. Each quarlo run is
+# CPU (taskset), the threads then sharing it; "twocpu" the same on two CPUs.
+# Every run replaces the outputs of the run before it, as a user's second run
+# does. Each quarlo run is
 # followed by one opj_compress run (irreversible 9/7, the same level count,
 # the ratio W x H / bytes that gives quarlo's file size; for full budget
 # quarlo's full-budget size, which 9/7 stops short of), so that drift of the
@@ -307,6 +308,7 @@ for frame in $frames; do
             dump) quarlo=("$bin/quarlo" --kind "$kind") ;;
             nodump) quarlo=("$bin/quarlo" --kind "$kind" --no-dump) ;;
             onecpu) quarlo=(taskset -c 0 "$bin/quarlo" --kind "$kind") ;;
+            twocpu) quarlo=(taskset -c 0,1 "$bin/quarlo" --kind "$kind") ;;
             *) die "unknown variant $variant" ;;
           esac
           case_label="$frame $size^2 L=$levels, kind $kind, $rate bpp, $variant"
