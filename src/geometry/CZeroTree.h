@@ -20,10 +20,10 @@ inline bool IsSignificant(float value, int32_t threshold) { return RoundedMagnit
 
 class CZeroTree {
  public:
-  // Builds levels + 1 zero levels and an empty significant list. Throws
-  // QuarloError when levels is outside 1..15, a side outside 1..8191, or the
-  // coarsest level would be empty.
-  CZeroTree(int width, int height, int levels);
+  // Builds levels + 1 zero levels (their cells only with kHeld) and an empty
+  // significant list. Throws QuarloError when levels is outside 1..15, a
+  // side outside 1..8191, or the coarsest level would be empty.
+  CZeroTree(int width, int height, int levels, ZtCells held = ZtCells::kHeld);
   virtual ~CZeroTree() = default;
 
   // Copies the frame's bands into the pyramid (each finer level is the four

@@ -90,6 +90,9 @@ class CZtList final {
   }
 
   uint32_t Count() const { return count; }
+  // The slots below count in order (removed ones included).
+  const Entry* begin() const { return items.get(); }
+  const Entry* end() const { return items.get() + count; }
   uint32_t Capacity() const { return capacity; }
   Entry& operator[](uint32_t i) {
     assert(i < count);
