@@ -29,9 +29,7 @@ bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int
   FrameletStartLists(
       levels - 1, width >> levels, height >> levels, [this](const FrameletPos& pos) { lip.Append(pos); },
       [this](const FrameletSetEntry& set) { lis.Append(set); });
-  CBasicDecoder refinement(decoder, kSetRefinementModel), significance(decoder, kSignificanceModel),
-      typeA(decoder, kSetTypeAModel), typeB(decoder, kSetTypeBModel);
-  const Models planeModels{refinement, significance, typeA, typeB};
+  SetPartitionModels<CBasicDecoder> planeModels(decoder);
   models = &planeModels;
   const bool complete = TSetPartitioning<CFrameletDec>(*this, lip, lis).Run(exponent);
   models = nullptr;
@@ -40,9 +38,7 @@ bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int
 
 void CFrameletDec::EndPlane(int) {
   ++planesCompleted;
-  for (CBasicDecoder* model : {&models->refinement, &models->significance, &models->typeA, &models->typeB}) {
-    model->ResetModel();
-  }
+  models->Reset();
 }
 
 PointSignificance CFrameletDec::Significance(const FrameletPos& pos) {

@@ -34,12 +34,6 @@ class CFrameletDec final : private FrameletSetGeometry {
 
  private:
   friend class TSetPartitioning<CFrameletDec>;
-  struct Models {
-    CBasicDecoder& refinement;
-    CBasicDecoder& significance;
-    CBasicDecoder& typeA;
-    CBasicDecoder& typeB;
-  };
 
   // The skeleton's policy (see TSetPartitioning.h): each decision is read
   // from the stream; the geometry is FrameletSetGeometry.
@@ -51,7 +45,7 @@ class CFrameletDec final : private FrameletSetGeometry {
     return (set.type == kSetTypeA ? models->typeA : models->typeB).Decode() != 0;
   }
   uint32_t SignificantCount() const { return sigCount; }
-  void Refine(uint32_t i) const { sig[i].Refine(models->refinement.Decode()); }
+  void Refine(uint32_t i, int) const { sig[i].Refine(models->refinement.Decode()); }
   void EndPlane(int tLog2Done);
 
   int width;
@@ -64,7 +58,7 @@ class CFrameletDec final : private FrameletSetGeometry {
   CDecodeLimit* limit = nullptr;
   int planesCompleted = 0;
   // Set only while DecodeLayer runs.
-  const Models* models = nullptr;
+  SetPartitionModels<CBasicDecoder>* models = nullptr;
   int tLog2 = 0;
 };
 

@@ -23,9 +23,7 @@ CZtSPIHTDec::CZtSPIHTDec(int width, int height, int levels, int exponent)
 void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   decoder = &decoderIn;
   limit = &limitIn;
-  CBasicDecoder R(decoderIn, kSetRefinementModel), S(decoderIn, kSignificanceModel), A(decoderIn, kSetTypeAModel),
-      B(decoderIn, kSetTypeBModel);
-  const Models planeModels{R, S, A, B};
+  SetPartitionModels<CBasicDecoder> planeModels(decoderIn);
   models = &planeModels;
   const CZtLevel& coarsest = pyramid.Level(0);
   QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
@@ -41,11 +39,11 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
 
 void CZtSPIHTDec::EndPlane(int) {
   ++planesCompleted;
-  for (CBasicDecoder* model : {&models->R, &models->S, &models->A, &models->B}) model->ResetModel();
+  models->Reset();
 }
 
 PointSignificance CZtSPIHTDec::Significance(const ZtPoint& p) {
-  const int symbol = models->S.Decode();
+  const int symbol = models->significance.Decode();
   if (symbol == 0) return PointSignificance::kInsignificant;
   return AddSignificant(p.level, p.col, p.row, tLog2, symbol == 2) ? PointSignificance::kStop
                                                                     : PointSignificance::kSignificant;
@@ -57,7 +55,7 @@ template <class Visit>
 bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) {
   const ZtOffspring o = Offspring(e.level, e.col, e.row);
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (o.cells[k] == nullptr || Cleared(e.level, o.Col(k), o.Row(k))) continue;
+    if (o.cells[k] == nullptr || InClearedQuadrant(e.level, o.Col(k), o.Row(k))) continue;
     if (visit(ZtPoint(o.Col(k), o.Row(k), e.level + 1))) return true;
   }
   return false;

@@ -48,19 +48,16 @@ bool CFrameletEnc::SetSignificant(const FrameletSetEntry& set) {
   return significant;
 }
 
-void CFrameletEnc::Refine(uint32_t i) {
+void CFrameletEnc::Refine(uint32_t i, int tLog2) {
+  const int T = 1 << tLog2;
   FrameletSigEntry& entry = lsp[i];
-  const bool bit = static_cast<uint32_t>(RoundedMagnitude(entry.magnitude)) >= static_cast<uint32_t>(t + t / 2);
+  const bool bit = static_cast<uint32_t>(RoundedMagnitude(entry.magnitude)) >= static_cast<uint32_t>(T + T / 2);
   models->refinement.Encode(bit ? 1 : 0);
-  const auto step = static_cast<float>(t);
+  const auto step = static_cast<float>(T);
   entry.magnitude -= bit ? step : 0.5f * step;
 }
 
-void CFrameletEnc::EndPlane(int) {
-  for (CBasicEncoder* m : {&models->refinement, &models->significance, &models->typeA, &models->typeB}) {
-    m->ResetModel();
-  }
-}
+void CFrameletEnc::EndPlane(int) { models->Reset(); }
 
 uint32_t CFrameletEnc::EncodeLayer(CFrameDWT& frameIn, ArithEncoder& encoderIn, int64_t budget) {
   Attach(frameIn);
@@ -73,11 +70,7 @@ uint32_t CFrameletEnc::EncodeLayer(CFrameDWT& frameIn, ArithEncoder& encoderIn, 
   InitLists();
 
   // Models adapt only within one bit plane.
-  CBasicEncoder refinement(encoderIn, kSetRefinementModel);
-  CBasicEncoder significance(encoderIn, kSignificanceModel);
-  CBasicEncoder typeA(encoderIn, kSetTypeAModel);
-  CBasicEncoder typeB(encoderIn, kSetTypeBModel);
-  const FrameletPlaneModels planeModels{refinement, significance, typeA, typeB};
+  SetPartitionModels<CBasicEncoder> planeModels(encoderIn);
 
   encoder = &encoderIn;
   models = &planeModels;

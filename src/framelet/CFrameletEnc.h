@@ -8,20 +8,11 @@
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/SetPartitionFormat.h"
 #include "framelet/CFrameletZT.h"
 #include "geometry/TSetPartitioning.h"
 
 namespace quarlo {
-
-// The models of a bit plane: the refinement bits; significance 0
-// insignificant, 1 positive, 2 negative; the type-A and type-B set decisions
-// 0 or 1.
-struct FrameletPlaneModels {
-  CBasicEncoder& refinement;
-  CBasicEncoder& significance;
-  CBasicEncoder& typeA;
-  CBasicEncoder& typeB;
-};
 
 class CFrameletEnc : public CFrameletZT, private FrameletSetGeometry {
  public:
@@ -53,13 +44,13 @@ class CFrameletEnc : public CFrameletZT, private FrameletSetGeometry {
   PointSignificance Significance(const FrameletPos& pos);
   bool SetSignificant(const FrameletSetEntry& set);
   uint32_t SignificantCount() const { return lsp.Count(); }
-  void Refine(uint32_t i);
+  void Refine(uint32_t i, int tLog2);
   void EndPlane(int tLog2);
 
   void MakeSignificant(const FrameletPos& pos, float value);
 
   // Set only while EncodeLayer runs.
-  const FrameletPlaneModels* models = nullptr;
+  SetPartitionModels<CBasicEncoder>* models = nullptr;
   int t = 0;  // the plane's threshold
 };
 

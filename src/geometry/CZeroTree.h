@@ -75,6 +75,13 @@ class CZeroTree {
     return o;
   }
 
+  // Whether offspring (childCol, childRow) of a cell of level l lies in
+  // level 1's cleared top-left quadrant, where nothing is coded.
+  bool InClearedQuadrant(int l, int childCol, int childRow) const {
+    const CZtLevel& root = pyramid.Level(0);
+    return l == 0 && childCol < root.Cols() && childRow < root.Rows();
+  }
+
   // The cell one level coarser (l >= 1) whose offspring holds (col, row).
   ZtCell Parent(int l, int col, int row) const {
     const CZtLevel& here = pyramid.Level(l);

@@ -28,9 +28,9 @@
 //   bool HasTypeB(const Set&), Set TypeB(const Set&)
 //                                           whether a type-A set has
 //                                           grandchildren, and its type-B set
-//   uint32_t SignificantCount(), void Refine(uint32_t i)
+//   uint32_t SignificantCount(), void Refine(uint32_t i, int tLog2)
 //                                           the LSP and the refinement of
-//                                           entry i at the current plane
+//                                           entry i at the plane's T
 //   void EndPlane(int tLog2)                after a complete plane
 //   kLookAhead, void Ahead(const Set&)      shown the lis entry kLookAhead
 //                                           places ahead, to start the loads
@@ -63,7 +63,7 @@ class TSetPartitioning final {
     for (int tLog2 = top; tLog2 >= 0; --tLog2) {
       coder.BeginPlane(tLog2);
       if (SortingPass()) return false;
-      if (tLog2 > 0 && RefinementPass(coder.SignificantCount())) return false;
+      if (tLog2 > 0 && RefinementPass(coder.SignificantCount(), tLog2)) return false;
       coder.EndPlane(tLog2);
     }
     return true;
@@ -109,10 +109,10 @@ class TSetPartitioning final {
   }
 
   // The first count entries of the LSP, in order.
-  bool RefinementPass(uint32_t count) {
+  bool RefinementPass(uint32_t count, int tLog2) {
     for (uint32_t i = 0; i < count; ++i) {
       if (coder.Stop()) return true;
-      coder.Refine(i);
+      coder.Refine(i, tLog2);
     }
     return false;
   }

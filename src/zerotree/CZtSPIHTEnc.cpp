@@ -59,11 +59,7 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   BeginEncode(encoderIn);
   lis.Clear();
   lip.Clear();
-  CBasicEncoder refinement(encoderIn, kSetRefinementModel);
-  CBasicEncoder significance(encoderIn, kSignificanceModel);
-  CBasicEncoder setA(encoderIn, kSetTypeAModel);
-  CBasicEncoder setB(encoderIn, kSetTypeBModel);
-  const ZtSpihtModels planeModels{refinement, significance, setA, setB};
+  SetPartitionModels<CBasicEncoder> planeModels(encoderIn);
   models = &planeModels;
   runBudget = budget;
 
@@ -81,16 +77,16 @@ int32_t CZtSPIHTEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
 
 void CZtSPIHTEnc::EndPlane(int tLog2) {
   PassDone(int32_t{1} << tLog2);
-  for (CBasicEncoder* m : {&models->R, &models->S, &models->A, &models->B}) m->ResetModel();
+  models->Reset();
 }
 
 PointSignificance CZtSPIHTEnc::Significance(const ZtValuePoint& p) {
   if (!Reaches(p.value, plane.reach)) {
-    models->S.Encode(0);
+    models->significance.Encode(0);
     return PointSignificance::kInsignificant;
   }
   // A significant value is never 0 since T >= 1: not positive is negative.
-  models->S.Encode(p.value > 0.0f ? 1 : 2);
+  models->significance.Encode(p.value > 0.0f ? 1 : 2);
   lsp.Append({p.Col(), p.Row(), p.Level(), std::fabs(p.value)});
   return PointSignificance::kSignificant;
 }

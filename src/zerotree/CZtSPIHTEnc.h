@@ -11,21 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "format/SetPartitionFormat.h"
 #include "geometry/TSetPartitioning.h"
 #include "zerotree/CZeroTreeEnc.h"
 #include "zerotree/CZtSubtreeMaxima.h"
 
 namespace quarlo {
-
-// The models of a bit plane: R codes the refinement bits, S a coefficient's
-// significance and sign (0 insignificant, 1 positive, 2 not positive), A and
-// B whether a type-A or type-B set is significant.
-struct ZtSpihtModels {
-  CBasicEncoder& R;
-  CBasicEncoder& S;
-  CBasicEncoder& A;
-  CBasicEncoder& B;
-};
 
 class CZtSPIHTEnc final : public CZeroTreeEnc {
  public:
@@ -85,12 +76,12 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   bool Stop() const { return BudgetSpent(runBudget); }
   void BeginPlane(int tLog2) {
     const int32_t T = int32_t{1} << tLog2;
-    plane = {T, T - 0.5, CZtSubtreeMaxima::WidthOf(T)};
+    plane = {T - 0.5, CZtSubtreeMaxima::WidthOf(T)};
   }
   PointSignificance Significance(const ZtValuePoint& p);
   bool SetSignificant(const ZtSetWidth& e) const {
     const bool significant = e.width >= plane.tWidth;
-    (e.type == kSetTypeA ? models->A : models->B).Encode(significant ? 1 : 0);
+    (e.type == kSetTypeA ? models->typeA : models->typeB).Encode(significant ? 1 : 0);
     return significant;
   }
   template <class Visit>
@@ -100,7 +91,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   bool HasTypeB(const ZtSetWidth& e) const { return e.level + 2 < pyramid.levelCount; }
   static ZtSetWidth TypeB(const ZtSetWidth& e) { return {e.col, e.row, e.level, kSetTypeB, e.grand}; }
   uint32_t SignificantCount() const { return lsp.Count(); }
-  void Refine(uint32_t i) { RefineStep(plane.T, models->R, lsp[i]); }
+  void Refine(uint32_t i, int tLog2) { RefineStep(int32_t{1} << tLog2, models->refinement, lsp[i]); }
   void EndPlane(int tLog2);
   // Look-ahead of the set sweep, in entries: far enough for a load from
   // memory to arrive before the sweep gets there.
@@ -120,20 +111,13 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
     return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l),
             maxima.GrandDescendantsWidth(col, row, l)};
   }
-  // Children of a level-0 cell that fall into the cleared top-left quadrant
-  // of level 1 are never coded.
-  bool InClearedQuadrant(int level, int childCol, int childRow) const {
-    const CZtLevel& root = pyramid.Level(0);
-    return level == 0 && childCol < root.Cols() && childRow < root.Rows();
-  }
 
   const CFrameDWT* source = nullptr;  // the loaded frame
   CZtSubtreeMaxima maxima;            // built by LoadFrame
   // Set only while Encode runs: the budget, the models and the plane.
   int32_t runBudget = 0;
-  const ZtSpihtModels* models = nullptr;
+  SetPartitionModels<CBasicEncoder>* models = nullptr;
   struct Plane {
-    int32_t T;
     double reach;    // T - 1/2
     uint8_t tWidth;  // CZtSubtreeMaxima::WidthOf(T)
   };
