@@ -53,10 +53,12 @@ PointSignificance CZtSPIHTDec::Significance(const ZtPoint& p) {
 // quadrant.
 template <class Visit>
 bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) {
-  const ZtOffspring o = Offspring(e.level, e.col, e.row);
+  const uint32_t mask = OffspringMask(e.level, e.col, e.row);
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (o.cells[k] == nullptr || InClearedQuadrant(e.level, o.Col(k), o.Row(k))) continue;
-    if (visit(ZtPoint(o.Col(k), o.Row(k), e.level + 1))) return true;
+    const int col = 2 * e.col + ZtOffspring::kDx[k];
+    const int row = 2 * e.row + ZtOffspring::kDy[k];
+    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(e.level, col, row)) continue;
+    if (visit(ZtPoint(col, row, e.level + 1))) return true;
   }
   return false;
 }
