@@ -52,7 +52,7 @@ PointSignificance CZtSPIHTDec::Significance(const ZtPoint& p) {
 // Every offspring entry the level's geometry gives, but those in the cleared
 // quadrant.
 template <class Visit>
-bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) {
+bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) const {
   const uint32_t mask = OffspringMask(e.level, e.col, e.row);
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
     const int col = 2 * e.col + ZtOffspring::kDx[k];
@@ -64,7 +64,7 @@ bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) {
 }
 
 template <class Visit>
-void CZtSPIHTDec::ForOffspringSets(const ZtSetEntry& e, Visit&& visit) {
+void CZtSPIHTDec::ForOffspringSets(const ZtSetEntry& e, Visit&& visit) const {
   ForOffspringPoints(e, [&](const ZtPoint& p) {
     visit(ZtSetEntry(p.col, p.row, p.level, kSetTypeA));
     return false;

@@ -33,9 +33,9 @@ class CZtSPIHTDec final : public CZeroTreeDec {
     return (e.type == kSetTypeA ? models->typeA : models->typeB).Decode() != 0;
   }
   template <class Visit>
-  bool ForOffspringPoints(const ZtSetEntry& e, Visit&& visit);
+  bool ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) const;
   template <class Visit>
-  void ForOffspringSets(const ZtSetEntry& e, Visit&& visit);
+  void ForOffspringSets(const ZtSetEntry& e, Visit&& visit) const;
   bool HasTypeB(const ZtSetEntry& e) const { return e.level + 2 < pyramid.levelCount; }
   static ZtSetEntry TypeB(const ZtSetEntry& e) { return {e.col, e.row, e.level, kSetTypeB}; }
   uint32_t SignificantCount() const { return sigCount; }
