@@ -36,7 +36,7 @@ bool CFrameletDec::DecodeLayer(ArithDecoder& decoder, CDecodeLimit& limitIn, int
   return complete;
 }
 
-void CFrameletDec::EndPlane(int) {
+void CFrameletDec::EndPlane(int /*tLog2Done*/) {
   ++planesCompleted;
   models->Reset();
 }

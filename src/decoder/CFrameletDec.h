@@ -45,7 +45,7 @@ class CFrameletDec final : private FrameletSetGeometry {
     return (set.type == kSetTypeA ? models->typeA : models->typeB).Decode() != 0;
   }
   uint32_t SignificantCount() const { return sigCount; }
-  void Refine(uint32_t i, int) const { sig[i].Refine(models->refinement.Decode()); }
+  void Refine(uint32_t i, int /*tLog2*/) const { sig[i].Refine(models->refinement.Decode()); }
   void EndPlane(int tLog2Done);
 
   int width;

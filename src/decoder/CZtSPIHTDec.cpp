@@ -37,7 +37,7 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   if (complete) limit->AtNaturalEnd();
 }
 
-void CZtSPIHTDec::EndPlane(int) {
+void CZtSPIHTDec::EndPlane(int /*tLog2Done*/) {
   ++planesCompleted;
   models->Reset();
 }

@@ -42,7 +42,7 @@ class CZtSPIHTDec final : public CZeroTreeDec {
   void Refine(uint32_t i, int planeLog2) { RefineEntry(1 << planeLog2, models->refinement, sig[i]); }
   void EndPlane(int tLog2Done);
   static constexpr uint32_t kLookAhead = 0;
-  static void Ahead(const ZtSetEntry&) {}
+  static void Ahead(const ZtSetEntry& /*e*/) {}
 
   CZtList<ZtPoint> lip;
   CZtList<ZtSetEntry> lis;

@@ -57,7 +57,7 @@ void CFrameletEnc::Refine(uint32_t i, int tLog2) {
   entry.magnitude -= bit ? step : 0.5f * step;
 }
 
-void CFrameletEnc::EndPlane(int) { models->Reset(); }
+void CFrameletEnc::EndPlane(int /*tLog2*/) { models->Reset(); }
 
 uint32_t CFrameletEnc::EncodeLayer(CFrameDWT& frameIn, ArithEncoder& encoderIn, int64_t budget) {
   Attach(frameIn);

@@ -58,7 +58,7 @@ struct FrameletSetGeometry {
   static FrameletSetEntry TypeB(const FrameletSetEntry& set) { return {set.pos, kSetTypeB}; }
   // Nothing to load ahead: a set's tests read the bands themselves.
   static constexpr uint32_t kLookAhead = 0;
-  static void Ahead(const FrameletSetEntry&) {}
+  static void Ahead(const FrameletSetEntry& /*set*/) {}
 };
 
 }  // namespace quarlo

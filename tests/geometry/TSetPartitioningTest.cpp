@@ -84,8 +84,8 @@ struct ToyCoder {
   static ToySet TypeB(const ToySet& e) { return {e.id, kSetTypeB}; }
   uint32_t SignificantCount() const { return static_cast<uint32_t>(lsp.size()); }
   void Refine(uint32_t i, int tLog2) { log += Tag('R', lsp[i], "@", tLog2); }
-  void EndPlane(int) { log += "E "; }
-  static void Ahead(const ToySet&) {}
+  void EndPlane(int /*tLog2*/) { log += "E "; }
+  static void Ahead(const ToySet& /*e*/) {}
 
   std::vector<int> value = std::vector<int>(21, 0);
   std::vector<int> lsp;
