@@ -97,13 +97,12 @@ TEST(CZtSPIHTEnc, BudgetStopInsideATypeASplit) {
       }
       EXPECT_EQ(coder.lip.Count(), 16u);  // the level-0 coefficients only
       int setsOf20 = 0;
-      coder.lis.Walk([&](ZtSetEntry& e) {
+      for (const ZtSetEntry& e : coder.lis) {
         if (e.col == 2 && e.row == 0 && e.level == 0) {
           ++setsOf20;
           EXPECT_EQ(e.type, kSetTypeA);
         }
-        return false;
-      });
+      }
       EXPECT_EQ(setsOf20, 1);
     }
   }
