@@ -26,6 +26,8 @@ constexpr int kFullBudget = 1 << 24;
 constexpr uint64_t kHeaderBits = 78;
 // The largest float below 2^31, the largest magnitude a frame may hold.
 constexpr float kLargestMagnitude = 2147483520.0f;
+constexpr Kind8Reconstruction kRules[] = {Kind8Reconstruction::kFixed, Kind8Reconstruction::kAdaptive,
+                                          Kind8Reconstruction::kMiddle};
 
 enum class Values { kZero, kSpike, kLargest, kPhoto, kHalves };
 
@@ -155,8 +157,7 @@ TEST_P(Kind8RoundTrip, FullBudgetGivesBackSignTimesMUnderEveryRule) {
   const ChunkPayload p = Encode(f, kKind, kFullBudget);
   uint32_t top = 0;
   for (const float v : f.values) top = std::max(top, M(v));
-  for (const Kind8Reconstruction rule :
-       {Kind8Reconstruction::kFixed, Kind8Reconstruction::kAdaptive, Kind8Reconstruction::kMiddle}) {
+  for (const Kind8Reconstruction rule : kRules) {
     DecodeOptions o = WithBudget(kFullBudget);
     o.reconstruction = rule;
     const DecodeResult r = Decode(p, o);
@@ -177,19 +178,25 @@ TEST_P(Kind8RoundTrip, FullBudgetGivesBackSignTimesMUnderEveryRule) {
   }
 }
 
+// Under every rule: each places its values inside the intervals.
 TEST_P(Kind8RoundTrip, EveryBudgetStopsInsideTheIntervalsAndMirrorsTheLongerStream) {
   const Case c = GetParam();
   const Frame f = Make(c, 2);
   const ChunkPayload full = Encode(f, kKind, kFullBudget);
   const int top = static_cast<int>(full.bytes.size());
   for (int budget = 0; budget <= top;) {
-    const std::string what = Label(c) + " budget " + std::to_string(budget);
     const ChunkPayload own = Encode(f, kKind, budget);
-    const DecodeResult r = Decode(own, WithBudget(budget));
-    ExpectInsideIntervals(f, *r.frame, what);
-    const DecodeResult fromFull = Decode(full, WithBudget(budget));
-    EXPECT_TRUE(SameValues(*fromFull.frame, *r.frame)) << what;
-    EXPECT_EQ(fromFull.planesCompleted, r.planesCompleted) << what;
+    for (const Kind8Reconstruction rule : kRules) {
+      const std::string what = Label(c) + " budget " + std::to_string(budget) + " rule " +
+                               std::to_string(static_cast<int>(rule));
+      DecodeOptions o = WithBudget(budget);
+      o.reconstruction = rule;
+      const DecodeResult r = Decode(own, o);
+      ExpectInsideIntervals(f, *r.frame, what);
+      const DecodeResult fromFull = Decode(full, o);
+      EXPECT_TRUE(SameValues(*fromFull.frame, *r.frame)) << what;
+      EXPECT_EQ(fromFull.planesCompleted, r.planesCompleted) << what;
+    }
     budget = std::max(budget + 1, budget * 5 / 4);
   }
 }
