@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/FloorLog2.h"
-#include "frame/QuadScan.h"
 #include "format/ZeroTreeFormat.h"
+#include "frame/QuadScan.h"
 
 namespace quarlo {
 

@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "base/FloorLog2.h"
-#include "frame/QuadScan.h"
 #include "format/SetPartitionFormat.h"
+#include "frame/QuadScan.h"
 
 namespace quarlo {
 
@@ -28,8 +28,7 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   SetPartitionModels<CBasicDecoder> planeModels(decoderIn);
   models = &planeModels;
   ListCoarsest();
-  const bool complete =
-      TSetPartitioning<CZtSPIHTDec>(*this, lip, lis).Run(FloorLog2(static_cast<uint32_t>(threshold)));
+  const bool complete = TSetPartitioning<CZtSPIHTDec>(*this, lip, lis).Run(FloorLog2(static_cast<uint32_t>(threshold)));
   models = nullptr;
   if (complete) limit->AtNaturalEnd();
 }
@@ -60,7 +59,7 @@ PointSignificance CZtSPIHTDec::Significance(const ZtPoint& p) {
   const int symbol = models->significance.Decode();
   if (symbol == 0) return PointSignificance::kInsignificant;
   return AddSignificant(p.level, p.col, p.row, tLog2, symbol == 2) ? PointSignificance::kStop
-                                                                    : PointSignificance::kSignificant;
+                                                                   : PointSignificance::kSignificant;
 }
 
 // Every offspring entry the level's geometry gives, but those in the cleared

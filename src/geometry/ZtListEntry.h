@@ -1,6 +1,6 @@
 // The entries of the zero-tree coders' lists. Plain records, so a list array
-// can be allocated without touching its free slots. Narrow fields (sides are at most 8191, levels at most 15): the lists
-// of a large frame hold tens of millions of entries.
+// can be allocated without touching its free slots. Narrow fields (sides are at most 8191, levels at most 15): the
+// lists of a large frame hold tens of millions of entries.
 #pragma once
 
 #include <cassert>

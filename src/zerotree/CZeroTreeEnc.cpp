@@ -1,6 +1,7 @@
 // The zero-tree coder frame and the embedded coder's pass loop and
 // subordinate pass.
 #include "zerotree/CZeroTreeEnc.h"
+
 #include "format/ZeroTreeFormat.h"
 
 namespace quarlo {

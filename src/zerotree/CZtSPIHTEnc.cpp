@@ -6,8 +6,8 @@
 #include <new>
 
 #include "base/FloorLog2.h"
-#include "frame/CFrameDWT.h"
 #include "format/SetPartitionFormat.h"
+#include "frame/CFrameDWT.h"
 #include "frame/QuadScan.h"
 
 namespace quarlo {

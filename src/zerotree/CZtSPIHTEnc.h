@@ -108,8 +108,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   }
   // The type-A set of (col, row) of level l with both its widths.
   ZtSetWidth TypeASet(int col, int row, int l) const {
-    return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l),
-            maxima.GrandDescendantsWidth(col, row, l)};
+    return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l), maxima.GrandDescendantsWidth(col, row, l)};
   }
 
   const CFrameDWT* source = nullptr;  // the loaded frame

@@ -2,13 +2,13 @@
 // exponential density over an interval, by numerical integration, and the
 // slope fitted from samples known only by their intervals, against the
 // slope they were drawn with.
+#include "decoder/Kind8Reconstruction.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
-
-#include "decoder/Kind8Reconstruction.h"
 
 namespace quarlo {
 namespace {

@@ -33,11 +33,16 @@ enum class Values { kZero, kSpike, kLargest, kPhoto, kHalves };
 
 const char* Name(Values v) {
   switch (v) {
-    case Values::kZero: return "zero";
-    case Values::kSpike: return "spike";
-    case Values::kLargest: return "largest";
-    case Values::kPhoto: return "photo";
-    case Values::kHalves: return "halves";
+    case Values::kZero:
+      return "zero";
+    case Values::kSpike:
+      return "spike";
+    case Values::kLargest:
+      return "largest";
+    case Values::kPhoto:
+      return "photo";
+    case Values::kHalves:
+      return "halves";
   }
   return "?";
 }
@@ -92,9 +97,9 @@ Frame Make(const Case& c, uint32_t seed) {
 }
 
 const Case kCases[] = {
-    {8, 8, 1, Values::kPhoto},    {8, 8, 2, Values::kHalves},    {16, 8, 1, Values::kSpike},
-    {8, 32, 2, Values::kLargest}, {32, 64, 3, Values::kPhoto},   {64, 32, 4, Values::kHalves},
-    {64, 64, 5, Values::kZero},   {64, 64, 5, Values::kLargest}, {128, 128, 6, Values::kPhoto},
+    {8, 8, 1, Values::kPhoto},     {8, 8, 2, Values::kHalves},     {16, 8, 1, Values::kSpike},
+    {8, 32, 2, Values::kLargest},  {32, 64, 3, Values::kPhoto},    {64, 32, 4, Values::kHalves},
+    {64, 64, 5, Values::kZero},    {64, 64, 5, Values::kLargest},  {128, 128, 6, Values::kPhoto},
     {256, 128, 6, Values::kSpike}, {256, 256, 6, Values::kHalves},
 };
 
@@ -187,8 +192,8 @@ TEST_P(Kind8RoundTrip, EveryBudgetStopsInsideTheIntervalsAndMirrorsTheLongerStre
   for (int budget = 0; budget <= top;) {
     const ChunkPayload own = Encode(f, kKind, budget);
     for (const Kind8Reconstruction rule : kRules) {
-      const std::string what = Label(c) + " budget " + std::to_string(budget) + " rule " +
-                               std::to_string(static_cast<int>(rule));
+      const std::string what =
+          Label(c) + " budget " + std::to_string(budget) + " rule " + std::to_string(static_cast<int>(rule));
       DecodeOptions o = WithBudget(budget);
       o.reconstruction = rule;
       const DecodeResult r = Decode(own, o);

@@ -49,15 +49,15 @@ SymbolScript DeepTreeScript(int64_t budget) {
   s.Layer(budget)
       // T = 4
       .Code(Model::kSignificance, 0, 16)
-      .Code(Model::kTypeA, 1)             // level 2 band 1 (0, 0)
-      .Code(Model::kSignificance, 0, 4)   // its level-1 offspring, into lip
-      .Code(Model::kTypeA, 0, 11)         // the other level-2 sets
-      .Code(Model::kTypeB, 1)             // (0, 0) again, appended as type B
-      .Code(Model::kTypeA, 1)             // its first offspring, appended as type A
-      .Code(Model::kSignificance, 1)      // 5.0
-      .Code(Model::kSignificance, 0, 3)   // its siblings, into lip
-      .Code(Model::kTypeA, 0, 3)          // the other three level-1 sets
-      .Code(Model::kRefinement, 0)        // 5 < 4 + 2: magnitude 5 - 2 = 3
+      .Code(Model::kTypeA, 1)            // level 2 band 1 (0, 0)
+      .Code(Model::kSignificance, 0, 4)  // its level-1 offspring, into lip
+      .Code(Model::kTypeA, 0, 11)        // the other level-2 sets
+      .Code(Model::kTypeB, 1)            // (0, 0) again, appended as type B
+      .Code(Model::kTypeA, 1)            // its first offspring, appended as type A
+      .Code(Model::kSignificance, 1)     // 5.0
+      .Code(Model::kSignificance, 0, 3)  // its siblings, into lip
+      .Code(Model::kTypeA, 0, 3)         // the other three level-1 sets
+      .Code(Model::kRefinement, 0)       // 5 < 4 + 2: magnitude 5 - 2 = 3
       .NextPlane()
       // T = 2: 16 + 4 + 3 positions in lip, 11 + 3 sets in lis
       .Code(Model::kSignificance, 0, 23)

@@ -1,13 +1,13 @@
 // The set-partitioning skeleton over a toy tree, apart from any coder: the
 // order of its decisions across the planes, and where a budget stop leaves
 // the lists.
+#include "geometry/TSetPartitioning.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "geometry/TSetPartitioning.h"
 
 namespace quarlo {
 namespace {

@@ -23,9 +23,11 @@ namespace {
 // Values around every power of two and half-integer up to 2^31, plus random
 // bit patterns of magnitude below 2^31.
 std::vector<float> EdgeAndRandomValues() {
+  // clang-format off
   std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 0.49999997f, 1.5f, 2.5f, 16777216.0f, 16777218.0f,
                                2147483520.0f, -2147483520.0f, std::numeric_limits<float>::quiet_NaN(),
                                std::numeric_limits<float>::denorm_min()};
+  // clang-format on
   for (int e = 0; e <= 30; ++e) {
     const float p = std::ldexp(1.0f, e);
     for (const float base : {p, p - 0.5f, p + 0.5f}) {
@@ -86,7 +88,10 @@ TEST(FastForms, SweepKeepsWhatALinkedWalkKeeps) {
       std::vector<int> seenSwept;
       const auto decide = [](std::mt19937& rng, size_t seen) {
         const uint32_t pick = static_cast<uint32_t>(rng() % 8);
-        return pick < 3 ? Sweep::kDrop : pick == 3 ? Sweep::kKeep : pick == 7 && seen > 300 ? Sweep::kStop : Sweep::kKeep;
+        return pick < 3                  ? Sweep::kDrop
+               : pick == 3               ? Sweep::kKeep
+               : pick == 7 && seen > 300 ? Sweep::kStop
+                                         : Sweep::kKeep;
       };
       const auto appended = [](int col) { return col + 1000 > 8191 ? 0 : col + 1000; };
       bool stopPlain = false;

@@ -1,11 +1,11 @@
 // The quarlo-decode command line: defaults, options in both forms, and
 // every usage error.
+#include "programs/DecodeCommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "programs/DecodeCommandLine.h"
 
 namespace quarlo {
 namespace {
@@ -27,10 +27,9 @@ TEST(DecodeCommandLine, OptionsAndDefaults) {
   EXPECT_EQ(all.options.budget, 0);
 
   EXPECT_EQ(ParseDecodeCommandLine({"--budget=2147483647"}).options.budget, 2147483647);
-  const std::vector<std::pair<std::string, Kind8Reconstruction>> rules = {
-      {"fixed", Kind8Reconstruction::kFixed},
-      {"adaptive", Kind8Reconstruction::kAdaptive},
-      {"middle", Kind8Reconstruction::kMiddle}};
+  const std::vector<std::pair<std::string, Kind8Reconstruction>> rules = {{"fixed", Kind8Reconstruction::kFixed},
+                                                                          {"adaptive", Kind8Reconstruction::kAdaptive},
+                                                                          {"middle", Kind8Reconstruction::kMiddle}};
   for (const auto& [name, rule] : rules) {
     EXPECT_EQ(ParseDecodeCommandLine({"--reconstruction", name}).options.reconstruction, rule) << name;
     EXPECT_EQ(ParseDecodeCommandLine({"--reconstruction=" + name}).options.reconstruction, rule) << name;

@@ -1,5 +1,7 @@
 // Tests of the fixed-capacity list: the sweep that drops entries in place
 // and sees entries appended while it runs.
+#include "geometry/CZtList.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CZtList.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
 namespace quarlo {
@@ -34,11 +35,11 @@ TEST(CZtList, SweepClosesTheGapsOfDroppedEntries) {
     std::vector<int> dropped;  // columns of a list of 6
     std::vector<int> live;
   } cases[] = {
-      {{2}, {0, 1, 3, 4, 5}},              // a middle entry
-      {{5}, {0, 1, 2, 3, 4}},              // the last entry
-      {{0}, {1, 2, 3, 4, 5}},              // the first entry
-      {{1, 3, 4}, {0, 2, 5}},              // several, one gap after another
-      {{0, 1, 2, 3, 4, 5}, {}},            // everything
+      {{2}, {0, 1, 3, 4, 5}},    // a middle entry
+      {{5}, {0, 1, 2, 3, 4}},    // the last entry
+      {{0}, {1, 2, 3, 4, 5}},    // the first entry
+      {{1, 3, 4}, {0, 2, 5}},    // several, one gap after another
+      {{0, 1, 2, 3, 4, 5}, {}},  // everything
   };
   for (const auto& c : cases) {
     PointList list(16);
@@ -95,8 +96,9 @@ TEST(CZtList, SweepShowsTheEntryAheadBeforeEachStep) {
   PointList list(16);
   Fill(list, 6);
   std::vector<int> shown;
-  list.SweepAhead(2, [&](const ZtPoint& p) { shown.push_back(p.col); },
-                  [](ZtPoint& p) { return p.col % 2 == 0 ? Sweep::kDrop : Sweep::kKeep; });
+  list.SweepAhead(
+      2, [&](const ZtPoint& p) { shown.push_back(p.col); },
+      [](ZtPoint& p) { return p.col % 2 == 0 ? Sweep::kDrop : Sweep::kKeep; });
   // Ahead of the sweep the slots still hold what was appended: 2..5.
   EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 5}));
   EXPECT_EQ(LiveCols(list), (std::vector<int>{1, 3, 5}));
