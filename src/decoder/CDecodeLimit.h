@@ -102,6 +102,8 @@ class CDecodeLimit final {
   uint64_t ReachableSymbols() const;
 
   Reason StopReason() const { return reason; }
+  // How many times Stop was asked.
+  uint64_t TestPoints() const { return tests; }
   // After a pass that went past the end of the coded data: the test point a
   // second pass must stop at.
   bool NeedsSecondPass() const { return secondPass; }

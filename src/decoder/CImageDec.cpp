@@ -105,6 +105,7 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
       coder.Decode(decoder, limit);
       coder.Reconstruct(*result.frame, options.reconstruction);
       result.planesCompleted = coder.PlanesCompleted();
+      result.decisions = coder.Decisions();
       break;
     }
     default: {

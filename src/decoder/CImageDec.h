@@ -32,6 +32,7 @@ struct DecodeResult {
   std::unique_ptr<CDecodedFrame> frame;
   uint64_t bytesRead = 0;   // payload bytes the arithmetic decoder read
   int planesCompleted = 0;  // bit planes whose every pass was decoded
+  uint64_t decisions = 0;   // kind 8: the decisions read, the traversal's first ones
   CDecodeLimit::Reason reason = CDecodeLimit::Reason::kNone;
   // Empty when decoding went as far as the stream and the options allow;
   // otherwise one line saying where it had to stop and why.

@@ -60,7 +60,10 @@ CKind8Dec::~CKind8Dec() = default;
 void CKind8Dec::Decode(ArithDecoder& decoder, CDecodeLimit& limit) {
   side->decoder = &decoder;
   side->limit = &limit;
-  if (coder->Run()) limit.AtNaturalEnd();
+  const bool finished = coder->Run();
+  // Unless every plane was decoded, the last test point stopped it.
+  decisions = limit.TestPoints() - (finished ? 0 : 1);
+  if (finished) limit.AtNaturalEnd();
   side->decoder = nullptr;
   side->limit = nullptr;
 }

@@ -33,6 +33,9 @@ class CKind8Dec final {
   void Reconstruct(CDecodedFrame& out, Kind8Reconstruction rule) const;
 
   int PlanesCompleted() const;
+  // The decisions Decode read: the traversal's first ones, one per test
+  // point that let it go on.
+  uint64_t Decisions() const { return decisions; }
 
  private:
   class Side;
@@ -44,6 +47,7 @@ class CKind8Dec final {
 
   CKind8Geometry geometry;
   int exponent;
+  uint64_t decisions = 0;
   std::unique_ptr<Side> side;
   std::unique_ptr<TKind8Coder<Side>> coder;
 };

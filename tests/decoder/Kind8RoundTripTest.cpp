@@ -1,10 +1,11 @@
 // Kind 8 through the real encoder and decoder on generated frames: exact
 // values at full budget, and at every budget of a sweep and every prefix,
-// values inside the intervals the decisions up to the stop imply, with the
-// stop mirrored exactly from a longer stream.
+// each value inside the interval its own decisions up to the stop imply, with
+// the stop mirrored exactly from a longer stream.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <string>
@@ -12,6 +13,8 @@
 #include "DecodeFixture.h"
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
+#include "geometry/CKind8Geometry.h"
+#include "geometry/TKind8Coder.h"
 
 namespace quarlo {
 namespace {
@@ -116,42 +119,94 @@ DecodeOptions WithBudget(int budget) {
   return o;
 }
 
-// Whether the decoded frame is one a stop inside the plane of threshold t
-// leaves: planes above t all coded, so every coefficient with M >= 2t is
-// significant and lies in an interval of its M at least that fine (width 2t
-// from plane 2t, or t once refined at t); one found at t lies in
-// [t - 1/2, 2t - 1/2); nothing with M < t is significant; signs are right.
-bool FitsPlane(const Frame& f, const CDecodedFrame& d, uint64_t t, std::string& why) {
-  for (size_t i = 0; i < f.values.size(); ++i) {
-    const uint64_t m = M(f.values[i]);
-    const double got = d[i];
-    if (got == 0) {
-      if (m >= 2 * t) {
-        why = "index " + std::to_string(i) + " with M = " + std::to_string(m) + " is not significant";
-        return false;
-      }
-      continue;
-    }
-    const uint64_t w = m >= 2 * t ? 2 * t : t;
-    const double low = static_cast<double>(m & ~(w - 1)) - 0.5;
-    const bool sign = (got < 0) == (f.values[i] < 0);
-    const double a = std::fabs(got);
-    if (m < t || !sign || a < low || a >= low + static_cast<double>(w)) {
-      why = "index " + std::to_string(i) + ": v = " + std::to_string(f.values[i]) + " decoded " + std::to_string(got);
-      return false;
+// The traversal's side of the true values: it answers every decision from
+// M (leaving the models alone, which no decision depends on), stops after a
+// given number, and records per coefficient the exponent of the last plane
+// that coded it (-1 while none did). What those decisions imply: M lies in
+// [q w, (q + 1) w) for w = 2^exponent (found at T: T; each refinement halves
+// it); nothing is known of the others.
+class TruthSide final {
+ public:
+  TruthSide(const Frame& frameIn, const CKind8Geometry& g, uint64_t decisions)
+      : frame(frameIn), geometry(g), left(decisions), below(g.Size()), last(g.Size(), -1) {
+    // Offspring lie further along in raster order than their parent.
+    std::vector<int> tree(g.Size());
+    for (size_t i = g.Size(); i-- > 0;) {
+      const int x = static_cast<int>(i % g.Width());
+      const int y = static_cast<int>(i / g.Width());
+      tree[i] = static_cast<int>(std::bit_width(M(frame.values[i])));
+      if (!g.HasOffspring(x, y)) continue;
+      for (int k = 0; k < 4; ++k) below[i] = std::max(below[i], tree[g.Index(2 * x + (k & 1), 2 * y + (k >> 1))]);
+      tree[i] = std::max(tree[i], below[i]);
     }
   }
-  return true;
-}
 
-void ExpectInsideIntervals(const Frame& f, const CDecodedFrame& d, const std::string& what) {
-  std::string why;
-  std::string first;
-  for (uint64_t t = 1; t <= (uint64_t{1} << 31); t *= 2) {
-    if (FitsPlane(f, d, t, why)) return;
-    if (t == 1) first = why;
+  bool Stop() { return left-- == 0; }
+  template <class Model>
+  int Significance(Model&, int x, int y, int tLog2) {
+    return std::bit_width(M(frame.values[geometry.Index(x, y)])) > static_cast<unsigned>(tLog2);
   }
-  ADD_FAILURE() << what << ": no plane leaves this frame; at plane 1: " << first;
+  template <class Model>
+  int Sign(Model&, int x, int y) {
+    return frame.values[geometry.Index(x, y)] < 0;
+  }
+  template <class Model>
+  int SetA(Model&, int x, int y, int tLog2) {
+    return below[geometry.Index(x, y)] > tLog2;
+  }
+  template <class Model>
+  int SetB(Model&, int x, int y, int tLog2) {
+    int widest = 0;
+    for (int k = 0; k < 4; ++k) widest = std::max(widest, below[geometry.Index(2 * x + (k & 1), 2 * y + (k >> 1))]);
+    return widest > tLog2;
+  }
+  template <class Model>
+  int Refinement(Model&, Kind8Sig& s, int tLog2) {
+    const size_t i = geometry.Index(s.x, s.y);
+    last[i] = static_cast<int8_t>(tLog2);
+    return (M(frame.values[i]) >> tLog2) & 1u;
+  }
+  uint32_t FoundMagnitude(int x, int y, int tLog2) {
+    last[geometry.Index(x, y)] = static_cast<int8_t>(tLog2);
+    return 0;
+  }
+  void PrefetchPoint(int, int) const {}
+  void PrefetchSet(const Kind8Set&) const {}
+  void PrefetchRefinement(const Kind8Sig&) const {}
+
+  const std::vector<int8_t>& LastCodedPlanes() const { return last; }
+
+ private:
+  const Frame& frame;
+  const CKind8Geometry& geometry;
+  uint64_t left;
+  std::vector<int> below;  // bit width of the largest M among the descendants
+  std::vector<int8_t> last;
+};
+
+// Each value inside the interval that the decisions the decoder read imply
+// for its coefficient, with its sign; 0 where they say nothing.
+void ExpectInsideIntervals(const Frame& f, const DecodeResult& r, const std::string& what) {
+  const CKind8Geometry geometry(f.width, f.height, f.levels);
+  TruthSide side(f, geometry, r.decisions);
+  TKind8Coder<TruthSide> truth(geometry, r.header.exponent, side);
+  truth.Run();
+  int wrong = 0;
+  for (size_t i = 0; i < f.values.size(); ++i) {
+    const int plane = side.LastCodedPlanes()[i];
+    const double got = (*r.frame)[i];
+    bool inside = got == 0;
+    if (plane >= 0) {
+      const uint64_t w = uint64_t{1} << plane;
+      const double low = static_cast<double>(M(f.values[i]) / w * w) - 0.5;
+      inside = (got < 0) == (f.values[i] < 0) && low <= std::fabs(got) && std::fabs(got) < low + static_cast<double>(w);
+    }
+    if (!inside && ++wrong <= 3) {
+      ADD_FAILURE() << what << " index " << i << ": v " << f.values[i] << " last coded at 2^" << plane << ", decoded "
+                    << got;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << what << " after " << r.decisions << " decisions";
 }
 
 class Kind8RoundTrip : public ::testing::TestWithParam<Case> {};
@@ -197,7 +252,7 @@ TEST_P(Kind8RoundTrip, EveryBudgetStopsInsideTheIntervalsAndMirrorsTheLongerStre
       DecodeOptions o = WithBudget(budget);
       o.reconstruction = rule;
       const DecodeResult r = Decode(own, o);
-      ExpectInsideIntervals(f, *r.frame, what);
+      ExpectInsideIntervals(f, r, what);
       const DecodeResult fromFull = Decode(full, o);
       EXPECT_TRUE(SameValues(*fromFull.frame, *r.frame)) << what;
       EXPECT_EQ(fromFull.planesCompleted, r.planesCompleted) << what;
@@ -221,7 +276,7 @@ TEST_P(Kind8RoundTrip, EveryPrefixDecodesInsideTheIntervals) {
       continue;
     }
     const DecodeResult r = Decode(p, o);
-    ExpectInsideIntervals(f, *r.frame, Label(c) + " bytes " + std::to_string(n));
+    ExpectInsideIntervals(f, r, Label(c) + " bytes " + std::to_string(n));
     EXPECT_LE(r.bytesRead, n);
   }
 }
@@ -243,7 +298,7 @@ TEST(Kind8EndOfData, FoundWithoutTheBudgetAndPastALargerOne) {
     const DecodeResult without = Decode(p);
     const DecodeResult past = Decode(p, WithBudget(budget + 1000));
     const std::string what = "budget " + std::to_string(budget);
-    ExpectInsideIntervals(f, *without.frame, what);
+    ExpectInsideIntervals(f, without, what);
     EXPECT_TRUE(SameValues(*past.frame, *without.frame)) << what;
     EXPECT_TRUE(withBudget.note.empty()) << what;
     EXPECT_NE(past.note.find("ends before budget"), std::string::npos) << what << ": " << past.note;
