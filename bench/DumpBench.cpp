@@ -2,7 +2,6 @@
 // fprintf of the same format in the same run, after checking that both give
 // the same bytes.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <bit>
@@ -54,8 +53,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 std::string ScratchName(const char* tag) {
-  return (std::filesystem::temp_directory_path() /
-          ("quarlo-bench-" + std::to_string(getpid()) + "-" + tag + ".txt"))
+  return (std::filesystem::temp_directory_path() / ("quarlo-bench-" + std::to_string(getpid()) + "-" + tag + ".txt"))
       .string();
 }
 

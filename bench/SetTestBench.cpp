@@ -38,7 +38,8 @@ bool TestsAgree(const CZeroTree& tree, int32_t T) {
     const CZtLevel& level = tree.pyramid.Level(l);
     for (int row = 0; row < level.Rows(); ++row) {
       for (int col = 0; col < level.Cols(); ++col) {
-        if (tree.DescendantsSignificant(T, col, row, l, false) != (LargestBelow(tree, col, row, l, 1) >= T)) return false;
+        if (tree.DescendantsSignificant(T, col, row, l, false) != (LargestBelow(tree, col, row, l, 1) >= T))
+          return false;
         if (l + 2 < tree.pyramid.levelCount &&
             tree.GrandDescendantsSignificant(T, col, row, l) != (LargestBelow(tree, col, row, l, 2) >= T)) {
           return false;

@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     payload = quarlo::ParseChunk(file, kName);
     const quarlo::StreamHeader h = quarlo::ParseStreamHeader(payload.bytes, kName);
     if (static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height) > MaxDecodedCoefficients()) return 0;
-    bound = quarlo::DecodeMemoryBound(h, options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size())
-                                                       : payload.bytes.size());
+    bound = quarlo::DecodeMemoryBound(
+        h, options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size()) : payload.bytes.size());
   } catch (const quarlo::QuarloError& error) {
     ExpectCleanError(error.what());
     return 0;

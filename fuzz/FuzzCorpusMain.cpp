@@ -150,12 +150,17 @@ Bytes Word32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16)
 void ParamSeeds(const fs::path& dir, const fs::path& source) {
   Save(dir, "example", ReadFile(source / "examples/param.asc"));
   const char* const texts[][2] = {
-      {"one-line", "16 8 2 100\n"},          {"four-lines", "16\n8\n2\n100\n"},
+      {"one-line", "16 8 2 100\n"},
+      {"four-lines", "16\n8\n2\n100\n"},
       {"tabs-and-tail", "\t16  8\t2 100 anything after\n"},
-      {"three-values", "16 8 2\n"},          {"not-a-number", "16 8 x 100\n"},
-      {"negative-budget", "16 8 2 -1\n"},    {"overflow", "99999999999 8 2 100\n"},
-      {"not-a-multiple", "20 8 2 100\n"},    {"no-levels", "16 8 0 100\n"},
-      {"too-wide", "8192 8 2 1\n"},          {"signs", "+16 +8 +2 -0\n"},
+      {"three-values", "16 8 2\n"},
+      {"not-a-number", "16 8 x 100\n"},
+      {"negative-budget", "16 8 2 -1\n"},
+      {"overflow", "99999999999 8 2 100\n"},
+      {"not-a-multiple", "20 8 2 100\n"},
+      {"no-levels", "16 8 0 100\n"},
+      {"too-wide", "8192 8 2 1\n"},
+      {"signs", "+16 +8 +2 -0\n"},
   };
   for (const auto& t : texts) Save(dir, t[0], Text(t[1]));
 }
@@ -187,11 +192,16 @@ void InpSeeds(const fs::path& dir, const Bytes& golden, const Bytes& corner) {
 
 void DialogueSeeds(const fs::path& dir) {
   const char* const texts[][2] = {
-      {"three-layers", "3\n30 10 60\n20 10 70\n"}, {"two-layers", "2\n50 50\n40 60\n"},
-      {"one-layer", "1\n100\n100\n"},              {"eight-layers", "8\n1 2 3 4 5 6 7 72\n9 9 9 9 9 9 9 37\n"},
-      {"fractions", "2 12.5 87.5 0.25 99.75"},      {"no-layers", "0\n"},
-      {"nine-layers", "9\n"},                       {"not-a-number", "two\n"},
-      {"ends-early", "2\n50 50\n40"},               {"above-100", "1\n101\n100\n"},
+      {"three-layers", "3\n30 10 60\n20 10 70\n"},
+      {"two-layers", "2\n50 50\n40 60\n"},
+      {"one-layer", "1\n100\n100\n"},
+      {"eight-layers", "8\n1 2 3 4 5 6 7 72\n9 9 9 9 9 9 9 37\n"},
+      {"fractions", "2 12.5 87.5 0.25 99.75"},
+      {"no-layers", "0\n"},
+      {"nine-layers", "9\n"},
+      {"not-a-number", "two\n"},
+      {"ends-early", "2\n50 50\n40"},
+      {"above-100", "1\n101\n100\n"},
       {"empty", ""},
   };
   for (const auto& t : texts) Save(dir, t[0], Text(t[1]));
@@ -207,9 +217,9 @@ Bytes EncodeCase(int kind, const Bytes& budget, const Bytes& answers, const Fuzz
 // golden as it is (values no coder takes), tamed as every coder takes it.
 void EncodeSeeds(const fs::path& dir, const FuzzFrame& golden, const FuzzFrame& tamed, const FuzzFrame& photo) {
   const QualityLayers three = MakeLayers({30, 10, 60}, {20, 10, 70});
-  const Bytes small{0, 20};          // budget mode 0: one byte
-  const Bytes full{2};               // budget mode 2: the largest
-  const Bytes medium{1, 200, 0};     // budget mode 1: two bytes
+  const Bytes small{0, 20};       // budget mode 0: one byte
+  const Bytes full{2};            // budget mode 2: the largest
+  const Bytes medium{1, 200, 0};  // budget mode 1: two bytes
   for (const int kind : {0, 1, 6, 7, 8}) {
     const Bytes answers = kind == 6 || kind == 7 ? LayerBytes(three) : Bytes{};
     const std::string k = KindName(kind);
@@ -220,12 +230,12 @@ void EncodeSeeds(const fs::path& dir, const FuzzFrame& golden, const FuzzFrame& 
   Save(dir, "kind1-photo-medium", EncodeCase(1, medium, {}, photo));
   Save(dir, "kind1-golden", EncodeCase(1, full, {}, golden));
   Save(dir, "kind1-largest-usable", EncodeCase(1, full, {}, WithValue(tamed, 3, 2147483520.0f)));
-  Save(dir, "kind6-too-large", EncodeCase(6, full, LayerBytes(MakeLayers({100}, {100})),
-                                          WithValue(tamed, 3, 70000.0f)));
+  Save(dir, "kind6-too-large",
+       EncodeCase(6, full, LayerBytes(MakeLayers({100}, {100})), WithValue(tamed, 3, 70000.0f)));
   Save(dir, "kind1-nan", EncodeCase(1, full, {}, WithValue(tamed, 5, std::nanf(""))));
   const std::string typed = "2\n50 50\n40 60\n";
-  Save(dir, "kind7-typed-answers", EncodeCase(7, small, Bytes{static_cast<uint8_t>(typed.size())} + Text(typed),
-                                              tamed, true));
+  Save(dir, "kind7-typed-answers",
+       EncodeCase(7, small, Bytes{static_cast<uint8_t>(typed.size())} + Text(typed), tamed, true));
 }
 
 // A chunk whose payload is the header of the largest frame (8188 x 8188,
@@ -247,7 +257,8 @@ Bytes LargestFrameChunk(int kind) {
   if (kind >= 6) put(0, 3);
   while (bits.size() % 8 != 0) bits += '0';
   Bytes payload;
-  for (size_t i = 0; i < bits.size(); i += 8) payload.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
+  for (size_t i = 0; i < bits.size(); i += 8)
+    payload.push_back(static_cast<uint8_t>(std::stoi(bits.substr(i, 8), nullptr, 2)));
   payload = payload + Bytes{0xa5, 0x5a, 0x33, 0, 0};
   return Word32(static_cast<uint32_t>(payload.size())) + payload;
 }

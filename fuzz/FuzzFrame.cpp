@@ -31,11 +31,11 @@ const float kSpecials[] = {
     -std::numeric_limits<float>::infinity(),
     kLimit,
     -kLimit,
-    2147483520.0f,   // the largest float below 2^31
+    2147483520.0f,  // the largest float below 2^31
     -2147483520.0f,
-    65536.0f,        // the first value a layer exponent of 4 bits cannot start from
+    65536.0f,  // the first value a layer exponent of 4 bits cannot start from
     65535.5f,
-    0.49999997f,     // just below a half: rounds to 0
+    0.49999997f,  // just below a half: rounds to 0
     0.5f,
     -0.5f,
     1.5f,

@@ -72,8 +72,8 @@ std::optional<uint64_t> FirstBadOffset(std::span<const uint8_t> file, size_t cou
 
 // A short input must be refused by both loaders, naming the sizes.
 void ExpectRefused(CFrameDWT& frame, std::span<const uint8_t> file, const std::string& path) {
-  const std::string needed = std::to_string(4 * uint64_t{static_cast<uint32_t>(frame.width)} *
-                                            static_cast<uint32_t>(frame.height));
+  const std::string needed =
+      std::to_string(4 * uint64_t{static_cast<uint32_t>(frame.width)} * static_cast<uint32_t>(frame.height));
   const auto expectError = [&](const auto& load, const char* where) {
     try {
       load();
@@ -125,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quarlo::fuzz::ExpectOneLineMessage(message, "coefficient check");
     if (!bad) Finding("the check refused a frame of usable values: " + message);
     if (message.find("byte offset " + std::to_string(*bad) + ")") == std::string::npos) {
-      Finding("the check does not name the first bad value, at byte offset " + std::to_string(*bad) + ": " +
-              message);
+      Finding("the check does not name the first bad value, at byte offset " + std::to_string(*bad) + ": " + message);
     }
   }
   return 0;

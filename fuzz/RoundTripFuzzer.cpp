@@ -145,8 +145,8 @@ void ExpectFullBudgetValues(const RoundTripCase& c, const quarlo::DecodeResult& 
     const float expected = static_cast<float>(FullBudgetValue(c.kind, c.frame.values[i], e));
     if (decoded[i] != expected) {
       Finding("kind " + std::to_string(c.kind) + ": " + std::to_string(c.frame.values[i]) + " at index " +
-              std::to_string(i) + " came back as " + std::to_string(decoded[i]) + ", not " +
-              std::to_string(expected) + (result.note.empty() ? "" : " (decoder: " + result.note + ")"));
+              std::to_string(i) + " came back as " + std::to_string(decoded[i]) + ", not " + std::to_string(expected) +
+              (result.note.empty() ? "" : " (decoder: " + result.note + ")"));
     }
   }
 }

@@ -60,8 +60,8 @@ DecodeCommandLine ParseDecodeCommandLine(const std::vector<std::string>& args) {
       } else if (item.option == "--bytes") {
         line.options.bytes = static_cast<uint64_t>(WholeValue(item.option, item.value, 0, INT64_MAX, "a whole number"));
       } else if (item.option == "--max-memory") {
-        line.options.maxMemoryMB = static_cast<uint64_t>(WholeValue(
-            item.option, item.value, 1, kMaxMemoryMB, "a whole number of megabytes in 1..1073741824"));
+        line.options.maxMemoryMB = static_cast<uint64_t>(
+            WholeValue(item.option, item.value, 1, kMaxMemoryMB, "a whole number of megabytes in 1..1073741824"));
       } else {
         line.options.budget = WholeValue(item.option, item.value, 0, INT32_MAX, "a whole number in 0..2147483647");
       }

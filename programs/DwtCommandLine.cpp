@@ -97,7 +97,8 @@ DwtCommandLine ParseDwtCommandLine(const std::vector<std::string>& args) {
       line.action = DwtCommandLine::kInverse;
       line.inverse = ParseInverse(args);
     } else {
-      throw UsageProblem{command.empty() ? "no command given (forward or inverse)" : "unknown command '" + command + "'"};
+      throw UsageProblem{command.empty() ? "no command given (forward or inverse)"
+                                         : "unknown command '" + command + "'"};
     }
   });
 }

@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   PrepareProcess();
   const DecodeCommandLine line =
       ParseDecodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDecodeHelpText, QUARLO_VERSION)) return *answer;
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDecodeHelpText, QUARLO_VERSION))
+    return *answer;
   return RunAndReport(kExits, [&] {
     RunDecoder(line.options, stdout, stderr);
     return kExitSuccess;

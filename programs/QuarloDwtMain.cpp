@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,9 @@ int RunForward(const DwtForwardOptions& args) {
   CPendingFile parameters((dir / "param.asc").string());
   for (const CPendingFile* output : {&coefficients, &parameters}) output->CheckNotInput(args.image, ErrorKind::kUsage);
   Written(coefficients, [&] { WritePyramidFile(coefficients.Path(), pyramid); });
-  Written(parameters,
-          [&] { WriteRunParameters(parameters.Path(), {g.paddedWidth, g.paddedHeight, g.levels, budget}); });
+  Written(parameters, [&] {
+    WriteRunParameters(parameters.Path(), {g.paddedWidth, g.paddedHeight, g.levels, budget});
+  });
   // Both are checked before either moves, and signals wait until both are
   // in place.
   coefficients.CheckReplaceable();
@@ -107,8 +108,8 @@ int RunInverse(const DwtInverseOptions& args) {
   out.Commit();
   // With the image on standard output, the result line goes beside the
   // messages.
-  std::fprintf(args.out == "-" ? stderr : stdout, "%dx%d image from %dx%d coefficients, %d levels\n", g.width,
-               g.height, g.paddedWidth, g.paddedHeight, g.levels);
+  std::fprintf(args.out == "-" ? stderr : stdout, "%dx%d image from %dx%d coefficients, %d levels\n", g.width, g.height,
+               g.paddedWidth, g.paddedHeight, g.levels);
   return kExitSuccess;
 }
 
@@ -117,7 +118,8 @@ int RunInverse(const DwtInverseOptions& args) {
 int main(int argc, char** argv) {
   PrepareProcess();
   const DwtCommandLine line = ParseDwtCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDwtHelpText, QUARLO_VERSION)) return *answer;
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kDwtHelpText, QUARLO_VERSION))
+    return *answer;
   return RunAndReport(kExits, [&] {
     return line.action == DwtCommandLine::kForward ? RunForward(line.forward) : RunInverse(line.inverse);
   });

@@ -3,12 +3,9 @@
 // Exit statuses: 0 done, 2 usage error (also a size or kind the library
 // refuses), 3 unreadable or invalid input (image, image file, reference),
 // 5 output not written, 6 the image cannot be coded, 7 out of memory.
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +13,12 @@
 #include "base/QuarloError.h"
 #include "imageio/ImageDifference.h"
 #include "imageio/ImageFile.h"
+#include "imageio/IntegerImage.h"
 #include "programs/ImageCommandLine.h"
 #include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
 #include "quarlo/image.h"
-#include "runfiles/CPendingFile.h"
+#include "runfiles/PendingWrite.h"
 
 namespace {
 
@@ -49,33 +47,20 @@ void Say(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kExits.prog
   throw QuarloError(ErrorKind::kOutputFailed, name + ": " + what + ": " + std::strerror(errno));
 }
 
-using Writer = std::function<void(std::FILE*, const std::string&)>;
-
-// Standard output for "-"; otherwise the output rules of CPendingFile: a
-// device or FIFO in place, through links, and a temporary beside the target
-// that replaces it only once written in full. An output that is one of the
-// run's inputs is refused.
-void WriteOutput(const std::string& target, const std::vector<std::string>& inputs, const Writer& write) {
+// Standard output for "-"; otherwise a temporary beside the target that
+// replaces it only once written in full (through links, a device or FIFO in
+// place). An output that is one of the run's inputs is refused.
+void WriteOutput(const std::string& target, const std::vector<std::string>& inputs, const FileWriter& write) {
   if (target == kStandardStream) {
     write(stdout, "standard output");
     if (std::fflush(stdout) != 0) WriteFailed("standard output", "cannot be written");
     return;
   }
-  CPendingFile pending(target);
+  std::vector<std::string> files;
   for (const std::string& input : inputs) {
-    if (input != kStandardStream) pending.CheckNotInput(input, ErrorKind::kUsage);
+    if (!input.empty() && input != kStandardStream) files.push_back(input);
   }
-  pending.CheckReplaceable();
-  std::FILE* file = std::fopen(pending.Path().c_str(), "wb");
-  if (file == nullptr) WriteFailed(target, "cannot be created");
-  try {
-    write(file, target);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  if (std::fflush(file) != 0 || std::fclose(file) != 0) WriteFailed(target, "cannot be written");
-  pending.Commit();
+  WritePendingFile(target, files, write);
 }
 
 void WriteBytes(const std::string& target, const std::string& input, const std::vector<uint8_t>& bytes) {
@@ -104,15 +89,6 @@ std::string Formatted(const char* format, auto... values) {
   return line;
 }
 
-// The samples as integers of the image's depth: luma rounded to the nearest.
-Image ToImage(const GrayImage& gray) {
-  Image image{gray.width, gray.height, gray.bitDepth, std::vector<uint16_t>(gray.samples.size())};
-  const float top = static_cast<float>(gray.maxValue);
-  std::transform(gray.samples.begin(), gray.samples.end(), image.samples.begin(),
-                 [top](float v) { return static_cast<uint16_t>(std::lround(std::clamp(v, 0.0f, top))); });
-  return image;
-}
-
 // What became of the samples, when not all of them are coded as read.
 std::string DroppedNote(const GrayImage& gray) {
   if (gray.hadColour && gray.hadAlpha) return "colour and alpha dropped: coding the luma";
@@ -125,7 +101,7 @@ std::string DroppedNote(const GrayImage& gray) {
 int Encode(const ImageCommandLine& line) {
   const std::string name = Named(line.input, "standard input");
   const GrayImage gray = ReadImage(line.input);
-  const Image image = ToImage(gray);
+  const Image image = ToIntegerImage(gray);
   ImageEncodeOptions options;
   options.rate = line.rate;
   options.kind = line.kind.value_or(kDefaultImageKind);

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   PrepareProcess();
   const EncodeCommandLine line =
       ParseEncodeCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
-  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kEncodeHelpText, QUARLO_VERSION)) return *answer;
+  if (const std::optional<int> answer = AnswerWithoutRunning(kExits, line, kEncodeHelpText, QUARLO_VERSION))
+    return *answer;
   return RunAndReport(kExits, [&] {
     RunEncoder(line.options, stdin, stdout, stderr);
     return kExitSuccess;

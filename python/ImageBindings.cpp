@@ -1,19 +1,25 @@
 // quarlo.encode, decode, trim and info over include/quarlo/image.h: gray
 // uint8 and uint16 arrays to the self-describing image file and back, the
-// GIL released while coding.
+// GIL released while coding; and read_image and write_image over the
+// programs' PNG and PGM reader and writers.
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
+#include <pybind11/stl/filesystem.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "BindingSupport.h"
+#include "imageio/ImageFile.h"
+#include "imageio/IntegerImage.h"
 #include "quarlo/image.h"
+#include "runfiles/PendingWrite.h"
 
 namespace quarlo::python {
 
@@ -71,6 +77,32 @@ Keys: width, height, bit_depth, levels, kind, level_shift, budget,
 file_bytes, whole_bytes, stream_bytes, trimmed, state ('whole', 'cut' or
 'damaged') and problem (empty when whole).)";
 
+const char* const kReadImageDoc = R"(read_image(path) -> numpy.ndarray
+
+Reads a PNG or binary PGM file (told apart by its first bytes) to a
+(height, width) gray array, uint8 for bit depths up to 8, uint16 above, as
+quarlo-image reads what it encodes: colour becomes its luma (BT.601
+weights) rounded to the nearest integer, alpha is dropped.
+
+    >>> photo = quarlo.read_image("examples/astronaut.png")
+    >>> photo.dtype, photo.shape
+    (dtype('uint8'), (512, 512))
+
+path: a str or path-like object. A file that is missing, unreadable,
+neither format or broken raises quarlo.Error naming the file and the reason.)";
+
+const char* const kWriteImageDoc = R"(write_image(path, image)
+
+Writes a (height, width) C-contiguous uint8 or uint16 gray array as an 8-
+or 16-bit gray PNG (path ending in .png) or binary PGM (.pgm, maxval 255 or
+65535), the extension's case ignored. The file appears only once written in
+full.
+
+    >>> quarlo.write_image("coarse.png", quarlo.decode(file, nbytes=300))
+
+path: a str or path-like object. Another extension, or a file that cannot
+be created or written, raises quarlo.Error naming the file and the reason.)";
+
 ImageRate Rate(std::optional<double> bpp, std::optional<int64_t> nbytes) {
   if (bpp && nbytes) throw py::value_error("give at most one of bpp and nbytes");
   if (nbytes && *nbytes < 0) throw py::value_error("nbytes must be 0 or more, not " + std::to_string(*nbytes));
@@ -103,14 +135,26 @@ void CopySamples(const py::array& array, std::vector<uint16_t>& samples) {
   samples.assign(first, first + array.size());
 }
 
+// The array (uint16 when wide, else uint8) as an image of bitDepth bits. It
+// reads only the array's buffer, so it may run with the GIL released.
+Image ArrayImage(const py::array& array, bool wide, int bitDepth) {
+  Image image;
+  image.height = static_cast<int>(std::min<py::ssize_t>(array.shape(0), INT32_MAX));
+  image.width = static_cast<int>(std::min<py::ssize_t>(array.shape(1), INT32_MAX));
+  image.bitDepth = bitDepth;
+  if (wide) {
+    CopySamples<uint16_t>(array, image.samples);
+  } else {
+    CopySamples<uint8_t>(array, image.samples);
+  }
+  return image;
+}
+
 py::bytes Encode(const py::object& obj, std::optional<double> bpp, std::optional<int64_t> nbytes, int kind,
                  std::optional<int> levels, std::optional<int> bitDepth) {
   const py::array array = GrayArray(obj);
   const bool wide = array.itemsize() == 2;
-  Image image;
-  image.height = static_cast<int>(std::min<py::ssize_t>(array.shape(0), INT32_MAX));
-  image.width = static_cast<int>(std::min<py::ssize_t>(array.shape(1), INT32_MAX));
-  image.bitDepth = bitDepth.value_or(wide ? 16 : 8);
+  const int depth = bitDepth.value_or(wide ? 16 : 8);
   ImageEncodeOptions options;
   options.rate = Rate(bpp, nbytes);
   options.kind = kind;
@@ -118,12 +162,7 @@ py::bytes Encode(const py::object& obj, std::optional<double> bpp, std::optional
   std::vector<uint8_t> file;
   {
     const py::gil_scoped_release release;
-    if (wide) {
-      CopySamples<uint16_t>(array, image.samples);
-    } else {
-      CopySamples<uint8_t>(array, image.samples);
-    }
-    file = EncodeImage(image, options);
+    file = EncodeImage(ArrayImage(array, wide, depth), options);
   }
   return ToBytes(file);
 }
@@ -133,6 +172,12 @@ py::array_t<T> SampleArray(const Image& image) {
   py::array_t<T> out({image.height, image.width});
   std::copy(image.samples.begin(), image.samples.end(), out.mutable_data());
   return out;
+}
+
+// uint8 for bit depths up to 8, uint16 above.
+py::array ImageArray(const Image& image) {
+  if (image.bitDepth <= 8) return SampleArray<uint8_t>(image);
+  return SampleArray<uint16_t>(image);
 }
 
 py::array Decode(const py::object& data, std::optional<int64_t> nbytes, std::optional<double> bpp, bool force,
@@ -151,9 +196,7 @@ py::array Decode(const py::object& data, std::optional<int64_t> nbytes, std::opt
     py::module_::import("warnings")
         .attr("warn")(decoded.warning, py::module_::import("builtins").attr("UserWarning"), 2);
   }
-  const Image& image = decoded.image;
-  if (image.bitDepth <= 8) return SampleArray<uint8_t>(image);
-  return SampleArray<uint16_t>(image);
+  return ImageArray(decoded.image);
 }
 
 py::bytes Trim(const py::object& data, int64_t nbytes) {
@@ -199,6 +242,26 @@ py::dict Info(const py::object& data) {
   return d;
 }
 
+py::array ReadImageCall(const std::filesystem::path& path) {
+  Image image;
+  {
+    const py::gil_scoped_release release;
+    image = ToIntegerImage(ReadImage(path));
+  }
+  return ImageArray(image);
+}
+
+void WriteImageCall(const std::filesystem::path& path, const py::object& obj) {
+  const py::array array = GrayArray(obj);
+  const ImageType type = ImageTypeOf(path);
+  const bool wide = array.itemsize() == 2;
+  const py::gil_scoped_release release;
+  const Image image = ArrayImage(array, wide, wide ? 16 : 8);
+  WritePendingFile(path, {}, [&](std::FILE* file, const std::string& name) {
+    WriteGrayImage(file, name, type, image.width, image.height, image.bitDepth, image.samples.data());
+  });
+}
+
 }  // namespace
 
 void DefineImageCalls(py::module_& m) {
@@ -208,6 +271,8 @@ void DefineImageCalls(py::module_& m) {
         py::arg("force") = false, py::arg("reconstruction") = "fixed");
   m.def("trim", &Trim, kTrimDoc, py::arg("data"), py::arg("nbytes"));
   m.def("info", &Info, kInfoDoc, py::arg("data"));
+  m.def("read_image", &ReadImageCall, kReadImageDoc, py::arg("path"));
+  m.def("write_image", &WriteImageCall, kWriteImageDoc, py::arg("path"), py::arg("image"));
 }
 
 }  // namespace quarlo::python

@@ -17,6 +17,12 @@ Images (uint8 or uint16) to the self-describing file of quarlo-image:
     >>> quarlo.decode(file).shape, quarlo.info(file)["kind"]
     ((64, 96), 8)
 
+PNG and binary PGM files to such arrays and back (colour is read as its luma):
+
+    >>> quarlo.read_image("examples/astronaut.png").shape
+    (512, 512)
+    >>> quarlo.write_image("coarse.png", quarlo.decode(file, nbytes=300))
+
 Coefficients (float32, the pyramid layout of inp.dat) to the bytes of comp.dat:
 
     >>> c = np.fromfile("examples/inp.dat", dtype="<f4").reshape(512, 512)

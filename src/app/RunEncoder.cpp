@@ -77,8 +77,8 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   bits.Finish();
   // A console that cannot take the run's lines (a closed pipe) fails the run.
   if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-    throw QuarloError(ErrorKind::kOutputFailed, std::string("standard output: cannot be written: ") +
-                                                    std::strerror(errno));
+    throw QuarloError(ErrorKind::kOutputFailed,
+                      std::string("standard output: cannot be written: ") + std::strerror(errno));
   }
   // Both targets are checked before either is replaced, and the stream goes
   // first: when its move fails, the earlier pair is left as it was. Signals

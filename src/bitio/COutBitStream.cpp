@@ -5,8 +5,7 @@
 
 namespace quarlo {
 
-COutBitStream::COutBitStream(unsigned wordBitsIn)
-    : wordBits(static_cast<uint8_t>(wordBitsIn > 32 ? 32 : wordBitsIn)) {
+COutBitStream::COutBitStream(unsigned wordBitsIn) : wordBits(static_cast<uint8_t>(wordBitsIn > 32 ? 32 : wordBitsIn)) {
   assert(wordBits >= 1);
   mask = FirstMask();
 }

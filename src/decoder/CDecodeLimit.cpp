@@ -20,8 +20,8 @@ int Bit(std::span<const uint8_t> bytes, int64_t position) {
 
 }  // namespace
 
-CDecodeLimit::CDecodeLimit(const ArithDecoder& decoderIn, const CInBitStream& bitsIn,
-                           std::span<const uint8_t> whole, std::string nameIn, uint64_t testLimitIn)
+CDecodeLimit::CDecodeLimit(const ArithDecoder& decoderIn, const CInBitStream& bitsIn, std::span<const uint8_t> whole,
+                           std::string nameIn, uint64_t testLimitIn)
     : decoder(decoderIn),
       bits(bitsIn),
       payload(whole),
@@ -128,13 +128,14 @@ bool CDecodeLimit::FlushMatches() const {
   if ((f + 16 + 7) / 8 + 2 != static_cast<int64_t>(payload.size())) return false;
   const int64_t emitted = f - decoder.Pending() - 2;
   if (decoder.Low() >= 0x4000) return lastOne == emitted;  // 1, then only zeros
-  return lastOne == f - 1 && onesStart == emitted + 1;       // 0, pending + 1 ones, then zeros
+  return lastOne == f - 1 && onesStart == emitted + 1;     // 0, pending + 1 ones, then zeros
 }
 
 void CDecodeLimit::Damaged(const std::string& what) const {
   // Past the end of a stream coded with a smaller budget the decoder reads
   // what the encoder never coded, which looks the same.
-  const std::string orBudget = limit && !lowerBoundLimit ? ", or was coded with a smaller budget than the one given" : "";
+  const std::string orBudget =
+      limit && !lowerBoundLimit ? ", or was coded with a smaller budget than the one given" : "";
   throw QuarloError(ErrorKind::kBadInput, name + ": the stream is damaged" + orBudget + ": " + what);
 }
 

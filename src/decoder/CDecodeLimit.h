@@ -124,7 +124,7 @@ class CDecodeLimit final {
   const std::string name;
   const bool complete;
   const uint64_t testLimit;
-  int64_t endLow = 0;    // BitsUsed values the chunk's length allows at the stop
+  int64_t endLow = 0;  // BitsUsed values the chunk's length allows at the stop
   int64_t endHigh = 0;
   int64_t lastOne = -1;  // the payload's last 1 bit, and where its run of 1s starts
   int64_t onesStart = -1;
@@ -135,7 +135,7 @@ class CDecodeLimit final {
   bool lowerBoundLimit = false;
   bool searchEnd = true;
   int64_t previous = kBeforeRun;  // BitsUsed at the run's previous test point
-  uint64_t fastBelow = 0;  // below this BitsUsed no test can stop
+  uint64_t fastBelow = 0;         // below this BitsUsed no test can stop
 
   uint64_t tests = 0;
   uint64_t firstConsistent = kNoTestLimit;

@@ -1,7 +1,7 @@
 // Decoder of one framelet zero-tree run (one layer of coder kind 7): the
 // lists over the frame's bands moved by decoded decisions.
-// Mirror of CFrameletEnc: SortingPass <- SortingPass, RefinementPass <-
-// RefinementPass, InitLists <- InitLists, DecodeLayer <- EncodeLayer.
+// Mirror of CFrameletEnc: the same set-partitioning skeleton and starting
+// lists, Significance <- Significance, DecodeLayer <- EncodeLayer.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +15,13 @@
 #include "format/SetPartitionFormat.h"
 #include "frame/FrameletOrderEntry.h"
 #include "geometry/CZtList.h"
+#include "geometry/FrameletOffspring.h"
+#include "geometry/FrameletSets.h"
+#include "geometry/TSetPartitioning.h"
 
 namespace quarlo {
 
-class CFrameletDec final {
+class CFrameletDec final : private FrameletSetGeometry {
  public:
   CFrameletDec(int widthIn, int heightIn, int levelsIn);
 
@@ -29,49 +32,39 @@ class CFrameletDec final {
   void Reconstruct(CDecodedFrame& out) const;
   int PlanesCompleted() const { return planesCompleted; }
 
- private:
-  // List entries with the level field CZtList marks removed slots in.
-  struct Point {
-    int32_t x, y, level, band;
-    FrameletPos Pos() const {
-      return {static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
-              static_cast<int16_t>(band)};
-    }
-  };
-  struct Set {
-    int32_t x, y, level, band, type;  // type kSetTypeA or kSetTypeB
-    Point AsPoint() const { return {x, y, level, band}; }
-  };
-
- public:
   // Bytes of one entry of each list.
-  static constexpr uint64_t kListEntryBytes = sizeof(Point) + sizeof(Set);
+  static constexpr uint64_t kListEntryBytes = sizeof(FrameletPos) + sizeof(FrameletSetEntry);
 
  private:
-  struct Models {
-    CBasicDecoder& significance;
-    CBasicDecoder& typeA;
-    CBasicDecoder& typeB;
-  };
+  friend class TSetPartitioning<CFrameletDec>;
 
   void InitLists();
-  [[nodiscard]] bool SortingPass(int tLog2, const Models& m);
-  [[nodiscard]] bool RefinementPass(int T, CBasicDecoder& model);
-  // Type-A split: the offspring's decisions, then the type-B set.
-  [[nodiscard]] bool SplitSet(int tLog2, const Set& s, CBasicDecoder& significance);
-  // Mirror of CodeSignificance with the sign: true when p became significant.
-  [[nodiscard]] bool DecodeSignificance(int tLog2, CBasicDecoder& significance, const Point& p);
+
+  // The skeleton's policy (see TSetPartitioning.h): each decision is read
+  // from the stream; the geometry is FrameletSetGeometry.
+  bool Stop() { return limit->Stop(); }
+  void BeginPlane(int tLog2In) { tLog2 = tLog2In; }
+  // Mirror of Significance: the sign with the significance.
+  PointSignificance Significance(const FrameletPos& pos);
+  bool SetSignificant(const FrameletSetEntry& set) const {
+    return (set.type == kSetTypeA ? models->typeA : models->typeB).Decode() != 0;
+  }
+  uint32_t SignificantCount() const { return sigCount; }
+  void Refine(uint32_t i, int /*tLog2*/) const { sig[i].Refine(models->refinement.Decode()); }
+  void EndPlane(int tLog2Done);
 
   int width;
   int height;
   int levels;
-  CZtList<Point> lip;
-  CZtList<Set> lis;
+  CZtList<FrameletPos> lip;
+  CZtList<FrameletSetEntry> lis;
   std::unique_ptr<DecodedSig[]> sig;  // each coefficient once
   uint32_t sigCount = 0;
-  bool setsListed = false;
   CDecodeLimit* limit = nullptr;
   int planesCompleted = 0;
+  // Set only while DecodeLayer runs.
+  SetPartitionModels<CBasicDecoder>* models = nullptr;
+  int tLog2 = 0;
 };
 
 }  // namespace quarlo

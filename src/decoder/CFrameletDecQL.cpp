@@ -73,7 +73,8 @@ void DecodeQualityLayers(const StreamHeader& header, ArithDecoder& decoder, CDec
   } else if (limit.StopReason() == CDecodeLimit::Reason::kUncertainLimit) {
     result.note = "stopped in layer 0 at coder bit " + std::to_string(decoder.BitsUsed()) +
                   ", where layer 0 may end: its bit share is known only as the whole percentage " +
-                  std::to_string(header.bitShares[0]) + " %, and later layers start from thresholds the "
+                  std::to_string(header.bitShares[0]) +
+                  " %, and later layers start from thresholds the "
                   "stream does not record";
   }
 }

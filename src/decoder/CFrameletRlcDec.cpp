@@ -78,7 +78,8 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
     if (scanList.empty()) BuildScanList();
     // An earlier layer's limit adds its share to the previous limit; with
     // the whole percentage it is a limit the layer certainly reaches.
-    const uint64_t bitLimit = last ? startBits + budgetBits : base + WholePercentShare(header.bitShares[layer], budgetBits);
+    const uint64_t bitLimit =
+        last ? startBits + budgetBits : base + WholePercentShare(header.bitShares[layer], budgetBits);
     base = bitLimit;
     flags.SetBitLimit(CoderLimit(bitLimit));
     coefs.SetBitLimit(CoderLimit(bitLimit));
@@ -93,10 +94,12 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
              ": the run-length coder's next decision is ambiguous (its share was truncated to one code value)";
     }
     if (last || limit->StopReason() == CDecodeLimit::Reason::kCutData) return "";
-    return "stopped in layer " + std::to_string(layer) + " of " + std::to_string(header.layerCount) +
-           " at coder bit " + std::to_string(decoderIn.BitsUsed()) + ", where it may end: its bit share is known "
-           "only as the whole percentage " + std::to_string(header.bitShares[layer]) +
-           " %, so where layer " + std::to_string(layer + 1) + " starts is unknown";
+    return "stopped in layer " + std::to_string(layer) + " of " + std::to_string(header.layerCount) + " at coder bit " +
+           std::to_string(decoderIn.BitsUsed()) +
+           ", where it may end: its bit share is known "
+           "only as the whole percentage " +
+           std::to_string(header.bitShares[layer]) + " %, so where layer " + std::to_string(layer + 1) +
+           " starts is unknown";
   }
   limit->AtNaturalEnd();
   return "";

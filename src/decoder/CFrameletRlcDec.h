@@ -80,8 +80,8 @@ class CFrameletRlcDec final {
   struct FreeBytes {
     void operator()(void* p) const { std::free(p); }
   };
-  std::unique_ptr<uint8_t[], FreeBytes> marked;     // per coefficient: coded as significant
-  std::unique_ptr<uint32_t[], FreeBytes> below;     // per coefficient: M < below (0: no bound yet)
+  std::unique_ptr<uint8_t[], FreeBytes> marked;  // per coefficient: coded as significant
+  std::unique_ptr<uint32_t[], FreeBytes> below;  // per coefficient: M < below (0: no bound yet)
 
   // Set while Decode runs.
   ArithDecoder* decoder = nullptr;

@@ -8,9 +8,9 @@
 #include "base/QuarloError.h"
 #include "decoder/ArithDecoder.h"
 #include "decoder/CBasicDecoder.h"
-#include "decoder/CInBitStream.h"
 #include "decoder/CFrameletDecQL.h"
 #include "decoder/CFrameletRlcDec.h"
+#include "decoder/CInBitStream.h"
 #include "decoder/CKind8Dec.h"
 #include "decoder/CZeroTreeDec.h"
 #include "decoder/CZtSPIHTDec.h"
@@ -53,8 +53,9 @@ DecodeResult CImageDec::Decode(const DecodeOptions& options) const {
     throw QuarloError(ErrorKind::kBadParameters,
                       name + ": budget " + std::to_string(*options.budget) + " is outside 0..2147483647");
   }
-  const StreamHeader header = ParseStreamHeader(Readable(options), options.bytes ? name + " (first " +
-                                                std::to_string(Readable(options).size()) + " bytes)" : name);
+  const StreamHeader header = ParseStreamHeader(
+      Readable(options),
+      options.bytes ? name + " (first " + std::to_string(Readable(options).size()) + " bytes)" : name);
   uint64_t secondPassAt = CDecodeLimit::kNoTestLimit;
   DecodeResult result = DecodeOnce(header, options, CDecodeLimit::kNoTestLimit, secondPassAt);
   if (secondPassAt != CDecodeLimit::kNoTestLimit) {

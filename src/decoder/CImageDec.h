@@ -30,8 +30,8 @@ struct DecodeOptions {
 struct DecodeResult {
   StreamHeader header;
   std::unique_ptr<CDecodedFrame> frame;
-  uint64_t bytesRead = 0;     // payload bytes the arithmetic decoder read
-  int planesCompleted = 0;    // bit planes whose every pass was decoded
+  uint64_t bytesRead = 0;   // payload bytes the arithmetic decoder read
+  int planesCompleted = 0;  // bit planes whose every pass was decoded
   CDecodeLimit::Reason reason = CDecodeLimit::Reason::kNone;
   // Empty when decoding went as far as the stream and the options allow;
   // otherwise one line saying where it had to stop and why.

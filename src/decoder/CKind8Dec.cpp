@@ -21,13 +21,21 @@ class CKind8Dec::Side final {
 
   bool Stop() { return limit->Stop(); }
   template <class Model>
-  int Significance(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int Significance(Model& m, int, int, int) {
+    return DecodeKind8Decision(*decoder, m);
+  }
   template <class Model>
-  int Sign(Model& m, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int Sign(Model& m, int, int) {
+    return DecodeKind8Decision(*decoder, m);
+  }
   template <class Model>
-  int SetA(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int SetA(Model& m, int, int, int) {
+    return DecodeKind8Decision(*decoder, m);
+  }
   template <class Model>
-  int SetB(Model& m, int, int, int) { return DecodeKind8Decision(*decoder, m); }
+  int SetB(Model& m, int, int, int) {
+    return DecodeKind8Decision(*decoder, m);
+  }
   template <class Model>
   int Refinement(Model& m, Kind8Sig& s, int tLog2) {
     const int bit = DecodeKind8Decision(*decoder, m);
@@ -80,7 +88,8 @@ std::vector<double> CKind8Dec::BandSlopes() const {
   std::vector<CLaplacianFit> fits(static_cast<size_t>(1 + 3 * geometry.Levels()), CLaplacianFit(complete - 0.5));
   const TKind8List<Kind8Sig>& lsp = coder->Significant();
   for (size_t i = 0; i < lsp.Count(); ++i) {
-    if (lsp[i].magnitude >= complete) fits[static_cast<size_t>(BandNumber(lsp[i].x, lsp[i].y))].Add(lsp[i].magnitude, IntervalWidth(i));
+    if (lsp[i].magnitude >= complete)
+      fits[static_cast<size_t>(BandNumber(lsp[i].x, lsp[i].y))].Add(lsp[i].magnitude, IntervalWidth(i));
   }
   std::vector<double> slopes;
   constexpr uint32_t kFewest = 8;

@@ -5,30 +5,35 @@
 #include <string>
 
 #include "base/FloorLog2.h"
-#include "frame/QuadScan.h"
 #include "format/ZeroTreeFormat.h"
+#include "frame/QuadScan.h"
 
 namespace quarlo {
 
 CZeroTreeDec::CZeroTreeDec(int width, int height, int levels, int exponent)
     : CZeroTree(width, height, levels),
       sig(new DecodedSig[static_cast<size_t>(width) * static_cast<size_t>(height)]),
-      sigCapacity(static_cast<uint32_t>(width) * static_cast<uint32_t>(height)) {
+      sigCapacity(static_cast<uint32_t>(width) * static_cast<uint32_t>(height)),
+      significant((static_cast<size_t>(sigCapacity) + 63u) / 64u) {
   threshold = int32_t{1} << exponent;
 }
 
 bool CZeroTreeDec::AddSignificant(int l, int col, int row, int tLog2, bool negative) {
   // Cell (col, row) of a level sits at column col, row row of the frame's
   // layout: level 0 is the coarsest approximation, and every finer level's
-  // coded cells lie outside its top-left quadrant, which the coarser levels fill.
-  ZtCell& cell = pyramid.Level(l).At(col, row);
-  if (cell.value != 0.0f) {
+  // coded cells lie outside its top-left quadrant, which the coarser levels
+  // fill. So the frame index names the cell alone, and one bit per index
+  // (not the pyramid's 8-byte cell, which kind 1 would touch only here)
+  // tells whether it is significant already.
+  const uint32_t width = static_cast<uint32_t>(pyramid.Level(pyramid.Finest()).Cols());
+  const uint32_t index = static_cast<uint32_t>(row) * width + static_cast<uint32_t>(col);
+  uint64_t& word = significant[index / 64u];
+  const uint64_t bit = uint64_t{1} << (index % 64u);
+  if ((word & bit) != 0) {
     return limit->Contradiction("coefficient (" + std::to_string(col) + ", " + std::to_string(row) + ") of level " +
                                 std::to_string(l) + " becomes significant twice");
   }
-  cell.value = 1.0f;  // significant from now on
-  const uint32_t width = static_cast<uint32_t>(pyramid.Level(pyramid.Finest()).Cols());
-  const uint32_t index = static_cast<uint32_t>(row) * width + static_cast<uint32_t>(col);
+  word |= bit;
   assert(sigCount < sigCapacity);  // each coefficient once
   sig[sigCount++] = DecodedSig::Significant(index, tLog2, negative);
   return false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "decoder/ArithDecoder.h"
 #include "decoder/CBasicDecoder.h"
@@ -52,6 +53,7 @@ class CZeroTreeDec : public CZeroTree {
   std::unique_ptr<DecodedSig[]> sig;  // capacity W x H, each coefficient once
   uint32_t sigCount = 0;
   uint32_t sigCapacity;
+  std::vector<uint64_t> significant;  // one bit per frame index, set once it is significant
   int planesCompleted = 0;
 
  private:

@@ -4,8 +4,8 @@
 #include <cassert>
 
 #include "base/FloorLog2.h"
-#include "frame/QuadScan.h"
 #include "format/SetPartitionFormat.h"
+#include "frame/QuadScan.h"
 
 namespace quarlo {
 
@@ -25,20 +25,12 @@ CZtSPIHTDec::CZtSPIHTDec(int width, int height, int levels, int exponent)
 void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   decoder = &decoderIn;
   limit = &limitIn;
-  CBasicDecoder R(decoderIn, kSetRefinementModel), S(decoderIn, kSignificanceModel), A(decoderIn, kSetTypeAModel),
-      B(decoderIn, kSetTypeBModel);
-  const Models m{S, A, B};
+  SetPartitionModels<CBasicDecoder> planeModels(decoderIn);
+  models = &planeModels;
   ListCoarsest();
-  for (int tLog2 = FloorLog2(static_cast<uint32_t>(threshold));; --tLog2) {
-    const int T = 1 << tLog2;
-    if (SortingPass(tLog2, m)) return;
-    refineCount = sigCount;
-    if (RefinementPass(T, R)) return;
-    ++planesCompleted;
-    for (CBasicDecoder* model : {&R, &S, &A, &B}) model->ResetModel();
-    if (tLog2 == 0) break;
-  }
-  limit->AtNaturalEnd();
+  const bool complete = TSetPartitioning<CZtSPIHTDec>(*this, lip, lis).Run(FloorLog2(static_cast<uint32_t>(threshold)));
+  models = nullptr;
+  if (complete) limit->AtNaturalEnd();
 }
 
 // The first sorting pass visits every coarsest coefficient, one symbol
@@ -47,72 +39,49 @@ void CZtSPIHTDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
 void CZtSPIHTDec::ListCoarsest() {
   const CZtLevel& coarsest = pyramid.Level(0);
   const uint64_t room = limit->ReachableSymbols() + 2;
-  setsListed = !QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
+  const bool full = QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
     lip.Append({col, row, 0});
     return lip.Count() == room;
   });
-  if (!setsListed) return;
+  if (full) return;
   QuadScan(0, 0, coarsest.Cols() - 1, coarsest.Rows() - 1, [&](int col, int row) {
     lis.Append({col, row, 0, kSetTypeA});
     return false;
   });
 }
 
-CZtSPIHTDec::Significance CZtSPIHTDec::DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row,
-                                                          int level) {
-  const int symbol = S.Decode();
-  if (symbol == 0) return Significance::kInsignificant;
-  return AddSignificant(level, col, row, tLog2, symbol == 2) ? Significance::kStop : Significance::kSignificant;
+void CZtSPIHTDec::EndPlane(int /*tLog2Done*/) {
+  ++planesCompleted;
+  models->Reset();
 }
 
-bool CZtSPIHTDec::SortingPass(int tLog2, const Models& m) {
-  const bool stopped = lip.Walk([&](ZtPoint& p) {
-    if (Stop()) return true;
-    const Significance s = DecodeSignificance(tLog2, m.S, p.col, p.row, p.level);
-    if (s == Significance::kSignificant) lip.Remove(p);
-    return s == Significance::kStop;
-  });
-  if (stopped) return true;
-  assert(setsListed);  // the data reached past the coefficients listed
-  return lis.Walk([&](ZtSetEntry& e) {
-    if (Stop()) return true;
-    if (e.type == kSetTypeA) {
-      if (m.A.Decode() == 0) return false;
-      if (SplitTypeA(tLog2, m, e)) return true;
-      lis.Remove(e);
-      return false;
-    }
-    if (m.B.Decode() == 0) return false;
-    const ZtOffspring o = Offspring(e.level, e.col, e.row);
-    for (int k = 0; k < ZtOffspring::kMax; ++k) {
-      if (o.cells[k] == nullptr || Cleared(e.level, o.Col(k), o.Row(k))) continue;
-      lis.Append({o.Col(k), o.Row(k), e.level + 1, kSetTypeA});
-    }
-    lis.Remove(e);
+PointSignificance CZtSPIHTDec::Significance(const ZtPoint& p) {
+  const int symbol = models->significance.Decode();
+  if (symbol == 0) return PointSignificance::kInsignificant;
+  return AddSignificant(p.level, p.col, p.row, tLog2, symbol == 2) ? PointSignificance::kStop
+                                                                   : PointSignificance::kSignificant;
+}
+
+// Every offspring entry the level's geometry gives, but those in the cleared
+// quadrant.
+template <class Visit>
+bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) const {
+  const uint32_t mask = OffspringMask(e.level, e.col, e.row);
+  for (int k = 0; k < ZtOffspring::kMax; ++k) {
+    const int col = 2 * e.col + ZtOffspring::kDx[k];
+    const int row = 2 * e.row + ZtOffspring::kDy[k];
+    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(e.level, col, row)) continue;
+    if (visit(ZtPoint(col, row, e.level + 1))) return true;
+  }
+  return false;
+}
+
+template <class Visit>
+void CZtSPIHTDec::ForOffspringSets(const ZtSetEntry& e, Visit&& visit) const {
+  ForOffspringPoints(e, [&](const ZtPoint& p) {
+    visit(ZtSetEntry(p.col, p.row, p.level, kSetTypeA));
     return false;
   });
-}
-
-bool CZtSPIHTDec::SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e) {
-  const ZtOffspring o = Offspring(e.level, e.col, e.row);
-  for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (o.cells[k] == nullptr || Cleared(e.level, o.Col(k), o.Row(k))) continue;
-    if (Stop()) return true;
-    const Significance s = DecodeSignificance(tLog2, m.S, o.Col(k), o.Row(k), e.level + 1);
-    if (s == Significance::kStop) return true;
-    if (s == Significance::kInsignificant) lip.Append({o.Col(k), o.Row(k), e.level + 1});
-  }
-  if (e.level + 2 < pyramid.levelCount) lis.Append({e.col, e.row, e.level, kSetTypeB});
-  return false;
-}
-
-bool CZtSPIHTDec::RefinementPass(int T, CBasicDecoder& R) {
-  if (T <= 1) return false;
-  for (uint32_t i = 0; i < refineCount; ++i) {
-    if (Stop()) return true;
-    RefineEntry(T, R, sig[i]);
-  }
-  return false;
 }
 
 }  // namespace quarlo

@@ -1,11 +1,13 @@
 // Decoder of coder kind 1, the set-partitioning (SPIHT) coder: the same
 // lists as the encoder, moved by decoded decisions instead of tested values.
-// Mirror of CZtSPIHTEnc: SortingPass <- SortingPass, RefinementPass <-
-// RefinementPass, the models R, S, A, B and their resets.
+// Mirror of CZtSPIHTEnc: the same set-partitioning skeleton with the same
+// offspring and models, Significance <- Significance.
 #pragma once
 
 #include "decoder/CZeroTreeDec.h"
+#include "format/SetPartitionFormat.h"
 #include "geometry/CZtList.h"
+#include "geometry/TSetPartitioning.h"
 #include "geometry/ZtListEntry.h"
 
 namespace quarlo {
@@ -17,30 +19,37 @@ class CZtSPIHTDec final : public CZeroTreeDec {
   void Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn);
 
  private:
-  struct Models {
-    CBasicDecoder& S;  // 0 insignificant, 1 positive, 2 negative
-    CBasicDecoder& A;  // type-A set significant
-    CBasicDecoder& B;  // type-B set significant
-  };
+  friend class TSetPartitioning<CZtSPIHTDec>;
+  using Point = ZtPoint;
+  using Set = ZtSetEntry;
 
+  // The skeleton's policy (see TSetPartitioning.h): each decision is read
+  // from the stream.
+  bool Stop() { return CZeroTreeDec::Stop(); }
+  void BeginPlane(int tLog2In) { tLog2 = tLog2In; }
+  // Mirror of Significance.
+  PointSignificance Significance(const ZtPoint& p);
   void ListCoarsest();
-  [[nodiscard]] bool SortingPass(int tLog2, const Models& m);
-  [[nodiscard]] bool RefinementPass(int T, CBasicDecoder& R);
-  enum class Significance { kInsignificant, kSignificant, kStop };
-  // Mirror of CodeSignificance.
-  [[nodiscard]] Significance DecodeSignificance(int tLog2, CBasicDecoder& S, int col, int row, int level);
-  // The type-A split: the offspring's decisions, then the type-B set.
-  [[nodiscard]] bool SplitTypeA(int tLog2, const Models& m, const ZtSetEntry& e);
-  // Whether offspring (col, row) of a level-0 set lies in level 1's cleared
-  // quadrant, where nothing is coded.
-  bool Cleared(int parentLevel, int col, int row) const {
-    return parentLevel == 0 && col < pyramid.Level(0).Cols() && row < pyramid.Level(0).Rows();
+  bool SetSignificant(const ZtSetEntry& e) const {
+    return (e.type == kSetTypeA ? models->typeA : models->typeB).Decode() != 0;
   }
+  template <class Visit>
+  bool ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) const;
+  template <class Visit>
+  void ForOffspringSets(const ZtSetEntry& e, Visit&& visit) const;
+  bool HasTypeB(const ZtSetEntry& e) const { return e.level + 2 < pyramid.levelCount; }
+  static ZtSetEntry TypeB(const ZtSetEntry& e) { return {e.col, e.row, e.level, kSetTypeB}; }
+  uint32_t SignificantCount() const { return sigCount; }
+  void Refine(uint32_t i, int planeLog2) { RefineEntry(1 << planeLog2, models->refinement, sig[i]); }
+  void EndPlane(int tLog2Done);
+  static constexpr uint32_t kLookAhead = 0;
+  static void Ahead(const ZtSetEntry& /*e*/) {}
 
   CZtList<ZtPoint> lip;
   CZtList<ZtSetEntry> lis;
-  uint32_t refineCount = 0;
-  bool setsListed = false;
+  // Set only while Decode runs.
+  SetPartitionModels<CBasicDecoder>* models = nullptr;
+  int tLog2 = 0;
 };
 
 }  // namespace quarlo

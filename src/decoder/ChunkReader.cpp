@@ -45,7 +45,8 @@ ChunkPayload ParseChunk(std::span<const uint8_t> file, const std::string& name) 
   payload.prefix = length == kChunkPayloadLimit || length > available;
   // Every complete payload ends with two zero bytes; a payload cut at the
   // limit or by the end of the file has lost them.
-  if (!payload.prefix && (length < 2 || file[kChunkLengthBytes + length - 2] != 0 || file[kChunkLengthBytes + length - 1] != 0)) {
+  if (!payload.prefix &&
+      (length < 2 || file[kChunkLengthBytes + length - 2] != 0 || file[kChunkLengthBytes + length - 1] != 0)) {
     Fail(name, "the chunk's payload of " + std::to_string(length) + " bytes does not end with two zero bytes");
   }
   payload.bytes.assign(file.begin() + kChunkLengthBytes, file.end());
@@ -68,8 +69,8 @@ ChunkPayload ReadChunkFile(const std::string& fileName) {
   const uint64_t largest = uint64_t{kChunkPayloadLimit} + 4;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   if (size > largest) {
-    Fail(fileName, std::to_string(size) + " bytes; a chunk holds at most " +
-                       std::to_string(kChunkPayloadLimit) + " bytes of payload");
+    Fail(fileName, std::to_string(size) + " bytes; a chunk holds at most " + std::to_string(kChunkPayloadLimit) +
+                       " bytes of payload");
   }
   std::vector<uint8_t> bytes(size);
   if (size > 0 && std::fread(bytes.data(), 1, size, file.get()) != size) {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace quarlo {
 
@@ -34,7 +34,10 @@ double LaplacianIntervalFraction(double lambdaWidth);
 class CLaplacianFit final {
  public:
   explicit CLaplacianFit(double floorIn) : floor(floorIn) {}
-  void Add(uint32_t m, uint32_t w) { ++intervals[{m, w}]; ++count; }
+  void Add(uint32_t m, uint32_t w) {
+    ++intervals[{m, w}];
+    ++count;
+  }
   uint32_t Count() const { return count; }
   // 0 when the samples give no slope.
   double Slope() const;

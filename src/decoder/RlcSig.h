@@ -9,11 +9,11 @@
 namespace quarlo {
 
 struct RlcSig {
-  uint32_t index;      // position in the decoded frame
-  uint32_t lower;      // M >= lower
-  uint32_t upper;      // M < upper
-  uint32_t known;      // the knownBits bits of M just below the plane, most significant first
-  uint8_t planeLog2;   // the bit plane it was marked in
+  uint32_t index;     // position in the decoded frame
+  uint32_t lower;     // M >= lower
+  uint32_t upper;     // M < upper
+  uint32_t known;     // the knownBits bits of M just below the plane, most significant first
+  uint8_t planeLog2;  // the bit plane it was marked in
   uint8_t knownBits;
   uint8_t negative;
 

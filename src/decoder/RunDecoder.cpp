@@ -4,17 +4,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "base/PrintableText.h"
 #include "base/QuarloError.h"
-#include "format/CoderKind.h"
 #include "decoder/CImageDec.h"
 #include "decoder/ChunkReader.h"
 #include "decoder/DecodeMemory.h"
 #include "decoder/StreamHeader.h"
-#include "runfiles/CPendingFile.h"
+#include "format/CoderKind.h"
+#include "runfiles/PendingWrite.h"
 #include "runfiles/RunParameters.h"
 
 namespace quarlo {
@@ -79,23 +77,7 @@ void AddNote(std::string& notes, const std::string& note) {
 }
 
 void WriteFrame(const CDecodedFrame& frame, const std::string& target, const std::string& input) {
-  CPendingFile pending(target);
-  pending.CheckNotInput(input, ErrorKind::kUsage);
-  pending.CheckReplaceable();
-  std::FILE* file = std::fopen(pending.Path().c_str(), "wb");
-  if (file == nullptr) {
-    throw QuarloError(ErrorKind::kOutputFailed, target + ": cannot be created: " + std::strerror(errno));
-  }
-  try {
-    frame.Write(file, target);
-  } catch (...) {
-    std::fclose(file);
-    throw;
-  }
-  if (std::fflush(file) != 0 || std::fclose(file) != 0) {
-    throw QuarloError(ErrorKind::kOutputFailed, target + ": cannot be written: " + std::strerror(errno));
-  }
-  pending.Commit();
+  WritePendingFile(target, {input}, [&](std::FILE* file, const std::string& name) { frame.Write(file, name); });
 }
 
 // Refuses, before anything is allocated for it, a stream whose decoding may
@@ -105,11 +87,11 @@ void CheckMemory(const StreamHeader& h, uint64_t payloadBytes, const DecodeRunOp
   const uint64_t limit = options.maxMemoryMB ? *options.maxMemoryMB * kMB : LargestLegalDecodeMemory();
   const uint64_t need = DecodeMemoryBound(h, payloadBytes);
   if (need <= limit) return;
-  throw QuarloError(ErrorKind::kOutOfMemory,
-                    options.input + ": decoding " + std::to_string(h.width) + " x " + std::to_string(h.height) +
-                        " kind " + std::to_string(h.kind) + " from " + std::to_string(payloadBytes) +
-                        " payload bytes may take " + std::to_string((need + kMB - 1) / kMB) +
-                        " MB, above the limit of " + std::to_string(limit / kMB) + " MB (--max-memory)");
+  throw QuarloError(ErrorKind::kOutOfMemory, options.input + ": decoding " + std::to_string(h.width) + " x " +
+                                                 std::to_string(h.height) + " kind " + std::to_string(h.kind) +
+                                                 " from " + std::to_string(payloadBytes) + " payload bytes may take " +
+                                                 std::to_string((need + kMB - 1) / kMB) + " MB, above the limit of " +
+                                                 std::to_string(limit / kMB) + " MB (--max-memory)");
 }
 
 }  // namespace
@@ -125,8 +107,7 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   // A stream from another writer decodes all the same, with a warning.
   const std::string foreign = ForeignHeaderFields(header);
   if (!foreign.empty()) AddNote(notes, "warning: stream header " + foreign);
-  CheckMemory(header,
-              options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size()) : payload.bytes.size(),
+  CheckMemory(header, options.bytes ? std::min<uint64_t>(*options.bytes, payload.bytes.size()) : payload.bytes.size(),
               options);
   DecodeOptions decode;
   decode.bytes = options.bytes;
@@ -134,7 +115,8 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   decode.reconstruction = options.reconstruction;
   if (!decode.budget) {
     decode.budget = BudgetBeside(options.input, payload, header);
-    if (decode.budget) AddNote(notes, "budget " + std::to_string(*decode.budget) + " from " + Folder(options.input) + "param.asc");
+    if (decode.budget)
+      AddNote(notes, "budget " + std::to_string(*decode.budget) + " from " + Folder(options.input) + "param.asc");
   }
   const DecodeResult result = CImageDec(payload, name).Decode(decode);
   AddNote(notes, result.note);
@@ -142,8 +124,9 @@ void RunDecoder(const DecodeRunOptions& options, std::FILE* out, std::FILE* err)
   const StreamHeader& h = result.header;
   // With the coefficients on standard output, the result line goes beside
   // the messages.
-  std::fprintf(options.output == "-" ? err : out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n", h.width, h.height, h.levels,
-               h.kind, static_cast<unsigned long long>(result.bytesRead), result.planesCompleted);
+  std::fprintf(options.output == "-" ? err : out, "%d x %d L=%d kind %d: %llu bytes read, %d bit planes completed\n",
+               h.width, h.height, h.levels, h.kind, static_cast<unsigned long long>(result.bytesRead),
+               result.planesCompleted);
   std::fflush(out);
   if (!notes.empty()) std::fprintf(err, "quarlo-decode: %s: %s\n", Printable(options.input).c_str(), notes.c_str());
 }

@@ -17,7 +17,7 @@ struct DecodeRunOptions {
   std::optional<uint64_t> bytes;  // decode only this many payload bytes
   std::optional<int64_t> budget;  // bytes of coefficient data the stream was coded with
   Kind8Reconstruction reconstruction = kDefaultKind8Reconstruction;  // kind 8 only
-  std::optional<uint64_t> maxMemoryMB;  // refuse streams whose decoding may need more
+  std::optional<uint64_t> maxMemoryMB;                               // refuse streams whose decoding may need more
 };
 
 // Decodes options.input under the budget given, or else that of a param.asc

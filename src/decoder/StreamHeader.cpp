@@ -54,8 +54,7 @@ void CheckGeometry(const StreamHeader& h, const std::string& name) {
   const int unit = 1 << (h.levels + 1);
   if (h.width % unit != 0 || h.height % unit != 0) {
     Reject(name, "size " + std::to_string(h.width) + " x " + std::to_string(h.height) +
-                     " is not a multiple of 2^(L+1) = " + std::to_string(unit) + " for L=" +
-                     std::to_string(h.levels));
+                     " is not a multiple of 2^(L+1) = " + std::to_string(unit) + " for L=" + std::to_string(h.levels));
   }
 }
 
@@ -104,8 +103,8 @@ StreamHeader ParseStreamHeader(std::span<const uint8_t> payload, const std::stri
     for (int i = 0; i + 1 < h.layerCount; ++i) {
       h.bitShares[i] = static_cast<int>(bits.Take(kBitShareBits, "bit share"));
       if (h.bitShares[i] > kMaxBitShare) {
-        Reject(name, "bit share " + std::to_string(h.bitShares[i]) + " % of layer " + std::to_string(i) +
-                         " is above 100");
+        Reject(name,
+               "bit share " + std::to_string(h.bitShares[i]) + " % of layer " + std::to_string(i) + " is above 100");
       }
     }
   }

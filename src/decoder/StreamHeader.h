@@ -18,8 +18,8 @@ struct StreamHeader {
   float mean = 0.0f;
   int exponent = 0;  // first bit-plane threshold 2^exponent
   int kind = 0;
-  int layerCount = 1;                  // kinds other than 0, 1 and 8
-  int bitShares[kMaxLayers] = {};      // whole percentages, layers 0 .. layerCount - 2
+  int layerCount = 1;              // kinds other than 0, 1 and 8
+  int bitShares[kMaxLayers] = {};  // whole percentages, layers 0 .. layerCount - 2
 
   // Bits the header takes in the payload.
   int BitCount() const;

@@ -50,7 +50,7 @@ class CBinaryModel final {
 
   int32_t q1 = 32768;  // P(0) in units of 2^-16
   int32_t q2 = 32768;
-  int32_t n = 0;       // decisions seen, up to kCountLimit
+  int32_t n = 0;  // decisions seen, up to kCountLimit
 };
 
 }  // namespace quarlo

@@ -17,8 +17,8 @@ enum CoderKind : int {
 inline constexpr int kMaxCoderKind = 15;  // the largest value of the 4-bit field
 
 // The kinds that code coefficient data, in the order their names are listed.
-inline constexpr CoderKind kCodingKinds[] = {kKindZeroTree, kKindSetPartition, kKindFrameletRlc,
-                                             kKindFrameletLayers, kKindContextSets};
+inline constexpr CoderKind kCodingKinds[] = {kKindZeroTree, kKindSetPartition, kKindFrameletRlc, kKindFrameletLayers,
+                                             kKindContextSets};
 
 constexpr bool IsCodingKind(int kind) {
   for (const CoderKind k : kCodingKinds) {

@@ -26,10 +26,10 @@ inline constexpr ModelParameters kRlcSignModel{.alphabetSize = 2, .rescaleLimit 
 inline constexpr int kRlcLayerExponentBits = 4;
 
 // Block states of one bit plane.
-inline constexpr uint8_t kBlockQuiet = 0;          // flag 0 coded in this pass
-inline constexpr uint8_t kBlockSignificant = 1;    // flag 1 coded in this or an earlier pass of the layer
-inline constexpr uint8_t kBlockUnflagged = 0xFE;   // not significant, flag not yet coded
-inline constexpr uint8_t kBlockBecoming = 0xFF;    // becomes significant in this pass, flag not yet coded
+inline constexpr uint8_t kBlockQuiet = 0;         // flag 0 coded in this pass
+inline constexpr uint8_t kBlockSignificant = 1;   // flag 1 coded in this or an earlier pass of the layer
+inline constexpr uint8_t kBlockUnflagged = 0xFE;  // not significant, flag not yet coded
+inline constexpr uint8_t kBlockBecoming = 0xFF;   // becomes significant in this pass, flag not yet coded
 
 // The run-length coders hold a 32-bit limit: a layer's 64-bit bit limit
 // saturates to it.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 namespace quarlo::kind8 {
 
 // Level groups: 0 the coarsest band, 1 detail levels 3 and coarser, 2 level
@@ -28,7 +27,9 @@ constexpr int kDiagonalBand = 3;
 constexpr int kLipContexts = 3 * 3 * 2 * 2 * kLevelGroups * 2;
 constexpr int LipContext(int hv, int dg, bool ownSetSplit, bool parentSignificant, int group, bool diagonalBand) {
   return ((((std::min(hv, 2) * 3 + std::min(dg, 2)) * 2 + ownSetSplit) * 2 + parentSignificant) * kLevelGroups +
-          group) * 2 + diagonalBand;
+          group) *
+             2 +
+         diagonalBand;
 }
 
 // Significance of offspring k (its index among the offspring present) of a

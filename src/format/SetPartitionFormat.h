@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "format/ModelParameters.h"
 
@@ -21,5 +22,27 @@ inline constexpr ModelParameters kSetTypeAModel{.alphabetSize = 2, .rescaleLimit
 inline constexpr ModelParameters kSetTypeBModel{.alphabetSize = 2, .rescaleLimit = kCoefficientModelLimit};
 // Refinement pass: a bit per coefficient significant in an earlier plane.
 inline constexpr ModelParameters kSetRefinementModel{.alphabetSize = 2, .rescaleLimit = kCoefficientModelLimit};
+
+// The four models of a bit plane on either side (Model is the encoder's or
+// the decoder's adaptive model over its Coder); they restart together after
+// every complete plane.
+template <class Model>
+struct SetPartitionModels {
+  template <class Coder>
+  explicit SetPartitionModels(Coder& coder)
+      : refinement(coder, kSetRefinementModel),
+        significance(coder, kSignificanceModel),
+        typeA(coder, kSetTypeAModel),
+        typeB(coder, kSetTypeBModel) {}
+
+  void Reset() {
+    for (Model* m : {&refinement, &significance, &typeA, &typeB}) m->ResetModel();
+  }
+
+  Model refinement;
+  Model significance;
+  Model typeA;  // whether a type-A set is significant
+  Model typeB;  // whether a type-B set is significant
+};
 
 }  // namespace quarlo

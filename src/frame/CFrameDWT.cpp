@@ -17,8 +17,8 @@ namespace quarlo {
 
 // Runs before any member is built, so a bad geometry allocates nothing.
 int CFrameDWT::CheckedWidth(int w, int h, unsigned l) {
-  const std::string geometry = "frame " + std::to_string(w) + " x " + std::to_string(h) +
-                               " with " + std::to_string(l) + " levels: ";
+  const std::string geometry =
+      "frame " + std::to_string(w) + " x " + std::to_string(h) + " with " + std::to_string(l) + " levels: ";
   if (l < 1 || l > static_cast<unsigned>(kMaxLevels))
     throw QuarloError(ErrorKind::kBadParameters, geometry + "the level count must be 1 to 15");
   if (w < 1 || w > kMaxSide || h < 1 || h > kMaxSide) {

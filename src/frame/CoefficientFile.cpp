@@ -33,9 +33,8 @@ class InputFile final {
 };
 
 std::string SizeMessage(const std::string& name, uint64_t found, int width, int height) {
-  return name + ": " + std::to_string(found) + " bytes, " + std::to_string(width) + " x " +
-         std::to_string(height) + " floats need " +
-         std::to_string(uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) +
+  return name + ": " + std::to_string(found) + " bytes, " + std::to_string(width) + " x " + std::to_string(height) +
+         " floats need " + std::to_string(uint64_t{4} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height)) +
          " bytes";
 }
 
@@ -156,11 +155,10 @@ void CFrameDWT::CheckCoefficients() const {
       worstOffset = offset;
       char value[32];
       std::snprintf(value, sizeof value, "%.10g", static_cast<double>(values[k]));
-      message = "coefficient " + std::string(value) + " at level " + std::to_string(i) + ", band " +
-                std::to_string(b) + ", column " + std::to_string(x) + ", row " + std::to_string(y) +
-                " (file column " + std::to_string(fileColumn) + ", row " + std::to_string(fileRow) +
-                ", byte offset " + std::to_string(offset) +
-                "): coefficients must be finite and below 2^31 in magnitude";
+      message = "coefficient " + std::string(value) + " at level " + std::to_string(i) + ", band " + std::to_string(b) +
+                ", column " + std::to_string(x) + ", row " + std::to_string(y) + " (file column " +
+                std::to_string(fileColumn) + ", row " + std::to_string(fileRow) + ", byte offset " +
+                std::to_string(offset) + "): coefficients must be finite and below 2^31 in magnitude";
     }
   }
   if (found) throw QuarloError(ErrorKind::kBadInput, message);

@@ -110,8 +110,7 @@ char* FormatFixed2(char* out, float value) {
     const uint64_t remainder = scaled - (hundredths << shift);
     const uint64_t half = uint64_t{1} << (shift - 1);
     // Arithmetic rather than a branch: the comparison is a coin toss.
-    hundredths += static_cast<uint64_t>(remainder > half) |
-                  (static_cast<uint64_t>(remainder == half) & hundredths);
+    hundredths += static_cast<uint64_t>(remainder > half) | (static_cast<uint64_t>(remainder == half) & hundredths);
   }
   return HundredthsField(out, negative, static_cast<uint32_t>(hundredths));
 }

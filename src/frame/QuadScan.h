@@ -24,10 +24,10 @@ bool QuadScan(int c0, int r0, int c1, int r1, Visitor&& visit) {
   }
   const int hc = nc / 2;
   const int hr = nr / 2;
-  return QuadScan(c0, r0, c1 - hc, r1 - hr, visit) ||       // top-left
-         QuadScan(c0 + hc, r0, c1, r1 - hr, visit) ||       // top-right
-         QuadScan(c0, r0 + hr, c1 - hc, r1, visit) ||       // bottom-left
-         QuadScan(c0 + hc, r0 + hr, c1, r1, visit);         // bottom-right
+  return QuadScan(c0, r0, c1 - hc, r1 - hr, visit) ||  // top-left
+         QuadScan(c0 + hc, r0, c1, r1 - hr, visit) ||  // top-right
+         QuadScan(c0, r0 + hr, c1 - hc, r1, visit) ||  // bottom-left
+         QuadScan(c0 + hc, r0 + hr, c1, r1, visit);    // bottom-right
 }
 
 // The same with a plain function and an untouched context pointer.

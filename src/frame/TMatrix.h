@@ -64,9 +64,7 @@ class TMatrix {
     assert(y >= -Border && y < static_cast<int>(height) + Border);
     return rows[Border + y][cols[Border + x]];
   }
-  T& At(int x, int y) {
-    return const_cast<T&>(static_cast<const TMatrix&>(*this).At(x, y));
-  }
+  T& At(int x, int y) { return const_cast<T&>(static_cast<const TMatrix&>(*this).At(x, y)); }
 
   // Direct access for loops that stay inside the matrix.
   T* Row(uint32_t y) {
@@ -244,8 +242,7 @@ void TMatrix<T, Border>::PasteExtended(const TMatrix& source, uint32_t column, u
   assert(this != &source);
   const uint32_t sw = source.width;
   const uint32_t sh = source.height;
-  if (sw == 0 || sh == 0 || column > width || sw > width - column || row > height ||
-      sh > height - row) {
+  if (sw == 0 || sh == 0 || column > width || sw > width - column || row > height || sh > height - row) {
     throw QuarloError(ErrorKind::kBadParameters,
                       "PasteExtended: " + std::to_string(sw) + " x " + std::to_string(sh) + " source at (" +
                           std::to_string(column) + ", " + std::to_string(row) + ") must lie inside the " +

@@ -8,8 +8,7 @@
 
 namespace quarlo {
 
-TextFileWriter::TextFileWriter(const std::string& name)
-    : fileName(name), buffer(new char[kBufferBytes]) {
+TextFileWriter::TextFileWriter(const std::string& name) : fileName(name), buffer(new char[kBufferBytes]) {
   file = std::fopen(fileName.c_str(), "w");
   if (file == nullptr) Fail("cannot create");
   // The buffer here is the only one: each block goes straight to the file,

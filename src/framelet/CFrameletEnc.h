@@ -1,26 +1,20 @@
 // One complete set-partitioning bit-plane run of the framelet zero-tree engine
 // over a frame, in place, under a byte budget.
-// Mirror: a framelet decoder walking the same lists with the same models
-// (sorting pass <-> its sorting pass, refinement <-> its refinement).
+// Mirror: the framelet decoder runs the same set-partitioning skeleton with
+// the same offspring and models.
 #pragma once
 
 #include <cstdint>
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/SetPartitionFormat.h"
 #include "framelet/CFrameletZT.h"
+#include "geometry/TSetPartitioning.h"
 
 namespace quarlo {
 
-// The sorting pass's models: significance 0 insignificant, 1 positive,
-// 2 negative; the type-A and type-B set decisions 0 or 1.
-struct FrameletSortModels {
-  CBasicEncoder& significance;
-  CBasicEncoder& typeA;
-  CBasicEncoder& typeB;
-};
-
-class CFrameletEnc : public CFrameletZT {
+class CFrameletEnc : public CFrameletZT, private FrameletSetGeometry {
  public:
   CFrameletEnc(int widthIn, int heightIn) : CFrameletZT(widthIn, heightIn) {}
 
@@ -31,11 +25,6 @@ class CFrameletEnc : public CFrameletZT {
   // Returns the whole bytes coded.
   uint32_t EncodeLayer(CFrameDWT& frameIn, ArithEncoder& encoderIn, int64_t budget);
 
-  // Both passes return true when the budget stopped them. They need the run
-  // state that EncodeLayer sets up.
-  [[nodiscard]] bool SortingPass(int t, const FrameletSortModels& models);
-  [[nodiscard]] bool RefinementPass(int t, CBasicEncoder& model);
-
  protected:
   // Tested before every symbol, so a run ends on a whole symbol.
   bool BudgetExhausted() const { return encoder->BitsUsed() >= bitLimit; }
@@ -45,11 +34,24 @@ class CFrameletEnc : public CFrameletZT {
   uint32_t bitLimit = 0;
 
  private:
-  [[nodiscard]] bool SortInsignificantPixels(int t, const FrameletSortModels& models);
-  [[nodiscard]] bool SortInsignificantSets(int t, const FrameletSortModels& models);
-  // Type-A set that tested significant: its offspring's decisions.
-  [[nodiscard]] bool SplitSet(int t, const FrameletSetEntry& set, CBasicEncoder& significance);
+  friend class TSetPartitioning<CFrameletEnc>;
+
+  // The skeleton's policy (see TSetPartitioning.h): the coefficients answer
+  // every test through CoefficientAt, the models code the answers; the
+  // geometry is FrameletSetGeometry.
+  bool Stop() const { return BudgetExhausted(); }
+  void BeginPlane(int tLog2) { t = 1 << tLog2; }
+  PointSignificance Significance(const FrameletPos& pos);
+  bool SetSignificant(const FrameletSetEntry& set);
+  uint32_t SignificantCount() const { return lsp.Count(); }
+  void Refine(uint32_t i, int tLog2);
+  void EndPlane(int tLog2);
+
   void MakeSignificant(const FrameletPos& pos, float value);
+
+  // Set only while EncodeLayer runs.
+  SetPartitionModels<CBasicEncoder>* models = nullptr;
+  int t = 0;  // the plane's threshold
 };
 
 }  // namespace quarlo

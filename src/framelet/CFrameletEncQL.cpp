@@ -31,8 +31,8 @@ float& CFrameletEncQL::CoefficientAt(const FrameletPos& pos) {
   return CFrameletEnc::CoefficientAt(pos);
 }
 
-int64_t CFrameletEncQL::LayerShare(unsigned i, int budget, const float* bitFractions, uint32_t start,
-                                   uint32_t used, int64_t carry) const {
+int64_t CFrameletEncQL::LayerShare(unsigned i, int budget, const float* bitFractions, uint32_t start, uint32_t used,
+                                   int64_t carry) const {
   if (i == layerCount - 1) {
     return static_cast<int64_t>(start) + 8 * static_cast<int64_t>(budget) - static_cast<int64_t>(used);
   }
@@ -67,8 +67,7 @@ uint32_t CFrameletEncQL::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, int
     // values give the same digits whenever they do not wrap.
     if (console != nullptr) {
       std::fprintf(console, "\nQLayer %d: Budget %lld - %lld, Max Threshold %d\n", static_cast<int>(layer),
-                   static_cast<long long>(before / 8), static_cast<long long>((before + share) >> 3),
-                   1 << exponent);
+                   static_cast<long long>(before / 8), static_cast<long long>((before + share) >> 3), 1 << exponent);
     }
     EncodeLayer(frameIn, encoderIn, share >> 3);  // whole bytes, rounded down
     // Unspent bits go to the next layer; an overrun of the last symbol is

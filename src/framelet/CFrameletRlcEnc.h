@@ -11,10 +11,10 @@
 #include "entropy/ArithEncoder.h"
 #include "entropy/CAcPlusRlcEnc.h"
 #include "entropy/CBasicEncoder.h"
+#include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/FrameletLayers.h"
 #include "geometry/BlockSlots.h"
-#include "format/StreamHeaderFields.h"
 
 namespace quarlo {
 
@@ -91,16 +91,16 @@ class CFrameletRlcEnc final {
   // Set while Encode runs; the coders are locals of Encode.
   CFrameDWT* frame = nullptr;
   ArithEncoder* encoder = nullptr;
-  CBasicEncoder* refineModel = nullptr;   // refinement bits, and the 4-bit layer field
-  CBasicEncoder* signModel = nullptr;     // signs of the neighbour pass
-  CAcPlusRlcEnc* coefCoder = nullptr;     // decisions: 0 insignificant, 1 positive, 2 negative
-  CAcPlusRlcEnc* flagCoder = nullptr;     // block flags: 0 same as the previous one, 1 changed
+  CBasicEncoder* refineModel = nullptr;  // refinement bits, and the 4-bit layer field
+  CBasicEncoder* signModel = nullptr;    // signs of the neighbour pass
+  CAcPlusRlcEnc* coefCoder = nullptr;    // decisions: 0 insignificant, 1 positive, 2 negative
+  CAcPlusRlcEnc* flagCoder = nullptr;    // block flags: 0 same as the previous one, 1 changed
   FrameletOrderMap orderMap;
 
-  std::vector<FrameletSigEntry> sigList;     // significant in this layer, in the order found
-  std::vector<FrameletScanEntry> scanList;   // every coded position in scan order
-  std::vector<uint8_t> blockStates;          // one per slot 0..maxSlot
-  std::optional<BlockSlots> slots;           // of the frame, with the scan
+  std::vector<FrameletSigEntry> sigList;    // significant in this layer, in the order found
+  std::vector<FrameletScanEntry> scanList;  // every coded position in scan order
+  std::vector<uint8_t> blockStates;         // one per slot 0..maxSlot
+  std::optional<BlockSlots> slots;          // of the frame, with the scan
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;

@@ -5,8 +5,6 @@
 #include <cassert>
 
 #include "base/RoundedMagnitude.h"
-#include "format/FrameletLayersFormat.h"
-#include "frame/QuadScan.h"
 
 namespace quarlo {
 
@@ -17,6 +15,12 @@ void CFrameletZT::Attach(CFrameDWT& frameIn) {
   width = frameIn.width;
   height = frameIn.height;
   levelCount = static_cast<int>(frameIn.GetLevelCount());
+  const auto coefficients = static_cast<uint32_t>(width) * static_cast<uint32_t>(height);
+  if (lip.Capacity() < coefficients) {
+    lsp = CZtList<FrameletSigEntry>(coefficients);
+    lip = CZtList<FrameletPos>(coefficients);
+    lis = CZtList<FrameletSetEntry>(coefficients);
+  }
 }
 
 float& CFrameletZT::CoefficientAt(const FrameletPos& pos) {
@@ -56,17 +60,10 @@ bool CFrameletZT::GrandDescendantsSignificant(int t, const FrameletPos& pos) {
 
 void CFrameletZT::InitLists() {
   assert(frame != nullptr && levelCount >= 1);
-  const auto top = static_cast<int16_t>(levelCount - 1);
-  const CDWTLevel& coarsest = frame->Level(top);
-  for (const int16_t band : kFrameletStartBands) {
-    QuadScan(0, 0, static_cast<int>(coarsest.width) - 1, static_cast<int>(coarsest.height) - 1,
-             [&](int col, int row) {
-               const FrameletPos pos{static_cast<int16_t>(col), static_cast<int16_t>(row), top, band};
-               if (band != 0) lis.push_back({pos, kSetTypeA});
-               lip.push_back(pos);
-               return false;
-             });
-  }
+  const CDWTLevel& coarsest = frame->Level(levelCount - 1);
+  FrameletStartLists(
+      levelCount - 1, static_cast<int>(coarsest.width), static_cast<int>(coarsest.height),
+      [this](const FrameletPos& pos) { lip.Append(pos); }, [this](const FrameletSetEntry& set) { lis.Append(set); });
 }
 
 }  // namespace quarlo

@@ -3,29 +3,25 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "entropy/CBasicEncoder.h"
 #include "format/SetPartitionFormat.h"
 #include "frame/CFrameDWT.h"
 #include "framelet/CZT.h"
 #include "framelet/FrameletLayers.h"
+#include "geometry/CZtList.h"
 #include "geometry/FrameletOffspring.h"
+#include "geometry/FrameletSets.h"
 
 namespace quarlo {
-
-// An insignificant set of type kSetTypeA or kSetTypeB at pos.
-struct FrameletSetEntry {
-  FrameletPos pos;
-  int32_t type;
-};
 
 // A plain class over CFrameDWT: the only frame type there is.
 class CFrameletZT : public CZT {
  public:
   CFrameletZT(int widthIn, int heightIn);
 
-  // Binds the frame (not owned) and takes its size and level count.
+  // Binds the frame (not owned) and takes its size and level count; the
+  // lists grow to hold each of its coefficients once.
   void Attach(CFrameDWT& frameIn);
 
   // The band element at pos, or the zero cell outside the band.
@@ -49,9 +45,9 @@ class CFrameletZT : public CZT {
   // into lip, every detail position into lis as type A.
   void InitLists();
 
-  const std::vector<FrameletSigEntry>& Lsp() const { return lsp; }
-  const std::vector<FrameletPos>& Lip() const { return lip; }
-  const std::vector<FrameletSetEntry>& Lis() const { return lis; }
+  const CZtList<FrameletSigEntry>& Lsp() const { return lsp; }
+  const CZtList<FrameletPos>& Lip() const { return lip; }
+  const CZtList<FrameletSetEntry>& Lis() const { return lis; }
 
  protected:
   // Returned for positions outside their band; stays 0 because only 0 is
@@ -64,9 +60,12 @@ class CFrameletZT : public CZT {
   int levelCount = 0;
   int threshold = 0;  // first bit-plane threshold, a power of two
   CFrameDWT* frame = nullptr;
-  std::vector<FrameletSigEntry> lsp;   // significant coefficients
-  std::vector<FrameletPos> lip;        // insignificant coefficients
-  std::vector<FrameletSetEntry> lis;   // insignificant sets
+  // Each coefficient enters lip and lsp at most once; each set is type A
+  // once and type B once, and only coefficients above the finest level have
+  // sets.
+  CZtList<FrameletSigEntry> lsp{0};  // significant coefficients
+  CZtList<FrameletPos> lip{0};       // insignificant coefficients
+  CZtList<FrameletSetEntry> lis{0};  // insignificant sets
 };
 
 }  // namespace quarlo

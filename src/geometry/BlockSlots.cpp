@@ -16,8 +16,8 @@ BlockSlots::BlockSlots(int width, int height, int levelCount) {
     for (int band = 0; band < 4; ++band) {
       const uint8_t rowShift = band == 1 || band == 2 ? 4 : 3;
       const uint8_t colShift = band == 3 ? 4 : 3;
-      bands.push_back({BandBase(level, band), (bandWidths[static_cast<size_t>(level)] >> colShift) + 1, rowShift,
-                       colShift});
+      bands.push_back(
+          {BandBase(level, band), (bandWidths[static_cast<size_t>(level)] >> colShift) + 1, rowShift, colShift});
     }
   }
 }

@@ -10,7 +10,8 @@ namespace {
 // Detail level l spans [c 2^(l-1), c 2^l) of a side whose coarsest part is c.
 std::vector<uint8_t> SideLevels(int side, int coarse) {
   std::vector<uint8_t> levels(static_cast<size_t>(side));
-  for (int i = 0; i < side; ++i) levels[static_cast<size_t>(i)] = static_cast<uint8_t>(std::bit_width(static_cast<unsigned>(i / coarse)));
+  for (int i = 0; i < side; ++i)
+    levels[static_cast<size_t>(i)] = static_cast<uint8_t>(std::bit_width(static_cast<unsigned>(i / coarse)));
   return levels;
 }
 

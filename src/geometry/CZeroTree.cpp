@@ -40,8 +40,8 @@ uint32_t ListCapacity(int width, int height) {
 
 }  // namespace
 
-CZeroTree::CZeroTree(int width, int height, int levels)
-    : pyramid(static_cast<uint32_t>(width), static_cast<uint32_t>(height), CheckedLevels(width, height, levels)),
+CZeroTree::CZeroTree(int width, int height, int levels, ZtCells held)
+    : pyramid(static_cast<uint32_t>(width), static_cast<uint32_t>(height), CheckedLevels(width, height, levels), held),
       lsp(ListCapacity(width, height)) {}
 
 void CZeroTree::TakeGeometryAndThreshold(const CFrameDWT& frame) {

@@ -20,10 +20,10 @@ inline bool IsSignificant(float value, int32_t threshold) { return RoundedMagnit
 
 class CZeroTree {
  public:
-  // Builds levels + 1 zero levels and an empty significant list. Throws
-  // QuarloError when levels is outside 1..15, a side outside 1..8191, or the
-  // coarsest level would be empty.
-  CZeroTree(int width, int height, int levels);
+  // Builds levels + 1 zero levels (their cells only with kHeld) and an empty
+  // significant list. Throws QuarloError when levels is outside 1..15, a
+  // side outside 1..8191, or the coarsest level would be empty.
+  CZeroTree(int width, int height, int levels, ZtCells held = ZtCells::kHeld);
   virtual ~CZeroTree() = default;
 
   // Copies the frame's bands into the pyramid (each finer level is the four
@@ -73,6 +73,13 @@ class CZeroTree {
       if ((mask >> k) & 1u) o.cells[k] = &pyramid.Level(l + 1).At(o.Col(k), o.Row(k));
     }
     return o;
+  }
+
+  // Whether offspring (childCol, childRow) of a cell of level l lies in
+  // level 1's cleared top-left quadrant, where nothing is coded.
+  bool InClearedQuadrant(int l, int childCol, int childRow) const {
+    const CZtLevel& root = pyramid.Level(0);
+    return l == 0 && childCol < root.Cols() && childRow < root.Rows();
   }
 
   // The cell one level coarser (l >= 1) whose offspring holds (col, row).

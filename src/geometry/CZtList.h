@@ -1,14 +1,12 @@
 // A list over one array allocated once at its full capacity: entries are
-// appended at the end and removed in place; a walk sees entries appended
-// while it runs.
+// appended at the end, and a sweep drops entries in place and sees those
+// appended while it runs.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-
-#include "geometry/ZtListEntry.h"
 
 namespace quarlo {
 
@@ -26,52 +24,18 @@ class CZtList final {
     items[count++] = e;
   }
 
-  // Marks a live slot removed, then trims removed slots off the tail so that
-  // the last slot below count is always live.
-  void Remove(Entry& e) {
-    assert(&e >= items.get() && &e < items.get() + capacity);
-    if (count == 0 || e.level == kZtRemoved) return;
-    e.level = kZtRemoved;
-    while (count > 0 && items[count - 1].level == kZtRemoved) --count;
-  }
-
   void Clear() { count = 0; }
-
-  // Visits the live slots in order; visit(Entry&) returns true to stop, and
-  // then Walk returns true. count is read again at every step, so entries
-  // appended by the visitor are reached in the same walk and a tail trim
-  // behind the current slot ends it.
-  template <class Visit>
-  bool Walk(Visit&& visit) {
-    const auto none = [](const Entry&) {};
-    return WalkAhead(0, none, 0, none, visit);
-  }
-
-  // The same walk, shown the slots far and near places ahead of the current
-  // one (while they are below count, removed ones included) before each
-  // step: lets a visitor start the memory loads of the entries it will
-  // reach soon. The look-ahead functions must not change the list.
-  template <class Far, class Near, class Visit>
-  bool WalkAhead(uint32_t far, Far&& farAhead, uint32_t near, Near&& nearAhead, Visit&& visit) {
-    for (uint32_t i = 0; i < count; ++i) {
-      if (far != 0 && i + far < count) farAhead(static_cast<const Entry&>(items[i + far]));
-      if (near != 0 && i + near < count) nearAhead(static_cast<const Entry&>(items[i + near]));
-      if (items[i].level == kZtRemoved) continue;
-      if (visit(items[i])) return true;
-    }
-    return false;
-  }
 
   // What a sweep's visitor does with the entry it was shown.
   enum class Sweep { kKeep, kDrop, kStop };
 
   // Visits every entry in order, those appended meanwhile included, and
   // closes the gaps of the dropped ones as it goes: the entries and order of
-  // a Walk that removes what is dropped, with no removed slots left for
-  // later walks. Entries are never marked removed. visit(Entry&) returns a
-  // Sweep; on kStop the current entry and all after it stay and SweepAhead
-  // returns true. ahead(const Entry&) is shown the entry `distance` places
-  // ahead before each step and must not change the list.
+  // a linked list walked the same way, kept in one array. visit(Entry&)
+  // returns a Sweep; on kStop the current entry and all after it stay and
+  // SweepAhead returns true. ahead(const Entry&) is shown the entry
+  // `distance` places ahead before each step (0: the current one) and must
+  // not change the list.
   template <class Ahead, class Visit>
   bool SweepAhead(uint32_t distance, Ahead&& ahead, Visit&& visit) {
     uint32_t kept = 0;
@@ -90,6 +54,11 @@ class CZtList final {
   }
 
   uint32_t Count() const { return count; }
+  // The entries in order.
+  Entry* begin() { return items.get(); }
+  Entry* end() { return items.get() + count; }
+  const Entry* begin() const { return items.get(); }
+  const Entry* end() const { return items.get() + count; }
   uint32_t Capacity() const { return capacity; }
   Entry& operator[](uint32_t i) {
     assert(i < count);

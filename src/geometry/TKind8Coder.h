@@ -113,13 +113,15 @@ class TKind8Coder final {
       state.Prefetch(p.x, p.y);
       side.PrefetchPoint(p.x, p.y);
     };
-    return lip.Filter([this](Kind8Point& p) {
-      if (side.Stop()) return TKind8List<Kind8Point>::kStop;
-      const int bit = Decide(kind8::kLip, state.LipContext(p.x, p.y), p.x, p.y,
-                             [&](auto& m) { return side.Significance(m, p.x, p.y, tLog2); });
-      if (bit == 0) return TKind8List<Kind8Point>::kKeep;
-      return Found(p.x, p.y) ? TKind8List<Kind8Point>::kStop : TKind8List<Kind8Point>::kDrop;
-    }, ahead, kAhead);
+    return lip.Filter(
+        [this](Kind8Point& p) {
+          if (side.Stop()) return TKind8List<Kind8Point>::kStop;
+          const int bit = Decide(kind8::kLip, state.LipContext(p.x, p.y), p.x, p.y,
+                                 [&](auto& m) { return side.Significance(m, p.x, p.y, tLog2); });
+          if (bit == 0) return TKind8List<Kind8Point>::kKeep;
+          return Found(p.x, p.y) ? TKind8List<Kind8Point>::kStop : TKind8List<Kind8Point>::kDrop;
+        },
+        ahead, kAhead);
   }
 
   // A coefficient just coded significant: its sign, under a test of its
@@ -142,26 +144,28 @@ class TKind8Coder final {
         side.PrefetchPoint(2 * e.x, 2 * e.y);
       }
     };
-    return lis.Filter([this](Kind8Set& e) {
-      if (side.Stop()) return TKind8List<Kind8Set>::kStop;
-      const bool fresh = e.plane == plane;
-      if (e.typeB == 0) {
-        const int bit = Decide(kind8::kSetA, state.SetAContext(e.x, e.y, fresh), e.x, e.y,
-                               [&](auto& m) { return side.SetA(m, e.x, e.y, tLog2); });
-        if (bit == 0) return TKind8List<Kind8Set>::kKeep;
-        state.At(e.x, e.y) |= CKind8State::kSplit;
-        if (SplitTypeA(e.x, e.y)) return TKind8List<Kind8Set>::kStop;
-        if (geometry.HasGrandchildren(e.x, e.y)) lis.Append({e.x, e.y, 1, static_cast<uint8_t>(plane)});
-        return TKind8List<Kind8Set>::kDrop;
-      }
-      const int bit = Decide(kind8::kSetB, state.SetBContext(e.x, e.y, fresh), e.x, e.y,
-                             [&](auto& m) { return side.SetB(m, e.x, e.y, tLog2); });
-      if (bit == 0) return TKind8List<Kind8Set>::kKeep;
-      for (int k = 0; k < 4; ++k) {
-        lis.Append({U16(2 * e.x + (k & 1)), U16(2 * e.y + (k >> 1)), 0, static_cast<uint8_t>(plane)});
-      }
-      return TKind8List<Kind8Set>::kDrop;
-    }, ahead, kAhead);
+    return lis.Filter(
+        [this](Kind8Set& e) {
+          if (side.Stop()) return TKind8List<Kind8Set>::kStop;
+          const bool fresh = e.plane == plane;
+          if (e.typeB == 0) {
+            const int bit = Decide(kind8::kSetA, state.SetAContext(e.x, e.y, fresh), e.x, e.y,
+                                   [&](auto& m) { return side.SetA(m, e.x, e.y, tLog2); });
+            if (bit == 0) return TKind8List<Kind8Set>::kKeep;
+            state.At(e.x, e.y) |= CKind8State::kSplit;
+            if (SplitTypeA(e.x, e.y)) return TKind8List<Kind8Set>::kStop;
+            if (geometry.HasGrandchildren(e.x, e.y)) lis.Append({e.x, e.y, 1, static_cast<uint8_t>(plane)});
+            return TKind8List<Kind8Set>::kDrop;
+          }
+          const int bit = Decide(kind8::kSetB, state.SetBContext(e.x, e.y, fresh), e.x, e.y,
+                                 [&](auto& m) { return side.SetB(m, e.x, e.y, tLog2); });
+          if (bit == 0) return TKind8List<Kind8Set>::kKeep;
+          for (int k = 0; k < 4; ++k) {
+            lis.Append({U16(2 * e.x + (k & 1)), U16(2 * e.y + (k >> 1)), 0, static_cast<uint8_t>(plane)});
+          }
+          return TKind8List<Kind8Set>::kDrop;
+        },
+        ahead, kAhead);
   }
 
   // The offspring of a significant type-A set, in the order (0,0), (1,0),

@@ -1,7 +1,6 @@
 // The entries of the zero-tree coders' lists. Plain records, so a list array
-// can be allocated without touching its free slots; level -1 marks a removed
-// slot. Narrow fields (sides are at most 8191, levels at most 15): the lists
-// of a large frame hold tens of millions of entries.
+// can be allocated without touching its free slots. Narrow fields (sides are at most 8191, levels at most 15): the
+// lists of a large frame hold tens of millions of entries.
 #pragma once
 
 #include <cassert>
@@ -12,11 +11,9 @@
 
 namespace quarlo {
 
-constexpr int32_t kZtRemoved = -1;
-
 // Checks a position for the narrow fields below.
 constexpr bool ZtFits(int col, int row, int level) {
-  return 0 <= col && col <= kMaxSide && 0 <= row && row <= kMaxSide && kZtRemoved <= level && level <= kMaxLevels;
+  return 0 <= col && col <= kMaxSide && 0 <= row && row <= kMaxSide && 0 <= level && level <= kMaxLevels;
 }
 
 // A coefficient of the SPIHT list of insignificant coefficients (LIP).
@@ -59,7 +56,7 @@ struct ZtValuePoint {
   ZtValuePoint(float valueIn, int col, int row, int level)
       : value(valueIn),
         place(static_cast<uint32_t>(col) | static_cast<uint32_t>(row) << 13 | static_cast<uint32_t>(level) << 26) {
-    assert(ZtFits(col, row, level) && level >= 0);
+    assert(ZtFits(col, row, level));
   }
   int Col() const { return static_cast<int>(place & 0x1fffu); }
   int Row() const { return static_cast<int>((place >> 13) & 0x1fffu); }

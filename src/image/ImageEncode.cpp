@@ -81,7 +81,8 @@ uint32_t BudgetFor(std::optional<uint64_t> fileBytes) {
 // The comp.dat payload of the pyramid, as quarlo would write it.
 std::vector<uint8_t> CodePyramid(const std::vector<float>& pyramid, const PyramidGeometry& g, int kind,
                                  uint32_t budget) {
-  CFrameDWT frame(g.paddedWidth, g.paddedHeight, static_cast<unsigned>(g.levels), kEncoderHeaderMean, kEncoderHeaderTag);
+  CFrameDWT frame(g.paddedWidth, g.paddedHeight, static_cast<unsigned>(g.levels), kEncoderHeaderMean,
+                  kEncoderHeaderTag);
   std::vector<uint8_t> bytes(pyramid.size() * 4);
   ToLittleEndian(pyramid, bytes.data());
   frame.LoadCoefficients(bytes.data(), bytes.size());

@@ -11,8 +11,8 @@ constexpr long long kMaxImagePixels = 1LL << 26;
 struct GrayImage final {
   int width = 0;
   int height = 0;
-  int bitDepth = 8;     // bits per sample in the file (PGM: bits of maxValue)
-  int maxValue = 255;   // the largest sample value the file can hold
+  int bitDepth = 8;            // bits per sample in the file (PGM: bits of maxValue)
+  int maxValue = 255;          // the largest sample value the file can hold
   std::vector<float> samples;  // width x height, row-major, 0..maxValue
   // What the readers turned into gray: colour became luma, alpha was dropped.
   bool hadColour = false;

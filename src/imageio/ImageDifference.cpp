@@ -26,19 +26,17 @@ ImageDifference CompareImages(GrayImage a, GrayImage b) {
     largest = std::max(largest, std::fabs(d));
   }
   const double mse = a.samples.empty() ? 0.0 : sum / static_cast<double>(a.samples.size());
-  const double psnr =
-      mse == 0.0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10(255.0 * 255.0 / mse);
+  const double psnr = mse == 0.0 ? std::numeric_limits<double>::infinity() : 10.0 * std::log10(255.0 * 255.0 / mse);
   return {mse, psnr, largest};
 }
 
 std::string FormatDifference(const ImageDifference& difference) {
   char line[128];
   if (std::isinf(difference.psnr)) {
-    std::snprintf(line, sizeof line, "PSNR inf dB, MSE %.4f, max error %g", difference.mse,
-                  difference.maxError);
+    std::snprintf(line, sizeof line, "PSNR inf dB, MSE %.4f, max error %g", difference.mse, difference.maxError);
   } else {
-    std::snprintf(line, sizeof line, "PSNR %.4f dB, MSE %.4f, max error %g", difference.psnr,
-                  difference.mse, difference.maxError);
+    std::snprintf(line, sizeof line, "PSNR %.4f dB, MSE %.4f, max error %g", difference.psnr, difference.mse,
+                  difference.maxError);
   }
   return line;
 }

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/QuarloError.h"
 #include "base/FileHandle.h"
+#include "base/QuarloError.h"
 #include "imageio/PgmFile.h"
 #include "imageio/PngFile.h"
 
@@ -60,7 +60,8 @@ GrayImage ReadImage(const std::string& path) {
 }
 
 GrayImage ParseImage(std::span<const uint8_t> bytes, const std::string& name) {
-  const bool png = bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+  const bool png =
+      bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
   const bool pgm = bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5';
   if (!png && !pgm) throw QuarloError(ErrorKind::kBadInput, name + ": not an image (neither PNG nor binary PGM)");
   // The readers take a stream; this one reads the bytes in place.
@@ -95,7 +96,8 @@ void WriteImage8(const std::string& name, const std::string& path, const GrayIma
   FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot create the image: " + SystemReason());
   WriteGrayImage(file.get(), name, type, image.width, image.height, 8, samples.data());
-  if (std::fclose(file.release()) != 0) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the image: " + SystemReason());
+  if (std::fclose(file.release()) != 0)
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the image: " + SystemReason());
 }
 
 }  // namespace quarlo

@@ -3,8 +3,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/QuarloError.h"
@@ -31,7 +31,8 @@ int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what,
   long value = 0;
   while (c != EOF && std::isdigit(c)) {
     value = value * 10 + (c - '0');
-    if (value > limit) throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is above " + std::to_string(limit));
+    if (value > limit)
+      throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is above " + std::to_string(limit));
     c = std::fgetc(file);
   }
   if (value < 1) throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is 0");
@@ -43,7 +44,7 @@ int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what,
 
 [[noreturn]] void TruncatedData(const std::string& path, size_t got, size_t needed) {
   throw QuarloError(ErrorKind::kBadInput, path + ": truncated PGM data (" + std::to_string(got) + " of " +
-                    std::to_string(needed) + " bytes)");
+                                              std::to_string(needed) + " bytes)");
 }
 
 }  // namespace
@@ -60,8 +61,8 @@ GrayImage ReadPgm(std::FILE* file, const std::string& path, size_t fileBytes) {
   const long long pixels = static_cast<long long>(image.width) * image.height;
   if (pixels > kMaxImagePixels) {
     throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(image.width) + "x" +
-                      std::to_string(image.height) + " is more than the " +
-                      std::to_string(kMaxImagePixels) + " pixels an image may have");
+                                                std::to_string(image.height) + " is more than the " +
+                                                std::to_string(kMaxImagePixels) + " pixels an image may have");
   }
   const size_t sampleBytes = image.maxValue < 256 ? 1 : 2;
   const size_t dataBytes = static_cast<size_t>(pixels) * sampleBytes;
@@ -78,15 +79,14 @@ GrayImage ReadPgm(std::FILE* file, const std::string& path, size_t fileBytes) {
     const int v = sampleBytes == 1 ? raw[i] : (raw[2 * i] << 8) | raw[2 * i + 1];
     if (v > image.maxValue) {
       throw QuarloError(ErrorKind::kBadInput, path + ": PGM sample " + std::to_string(v) + " is above maxval " +
-                        std::to_string(image.maxValue));
+                                                  std::to_string(image.maxValue));
     }
     image.samples[i] = static_cast<float>(v);
   }
   return image;
 }
 
-void WritePgm(std::FILE* file, const std::string& name, int width, int height, int maxValue,
-              const uint16_t* samples) {
+void WritePgm(std::FILE* file, const std::string& name, int width, int height, int maxValue, const uint16_t* samples) {
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   const bool wide = maxValue > 255;
   std::vector<uint8_t> bytes;
@@ -97,7 +97,8 @@ void WritePgm(std::FILE* file, const std::string& name, int width, int height, i
   }
   const bool written = std::fprintf(file, "P5\n%d %d\n%d\n", width, height, maxValue) > 0 &&
                        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  if (!written) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the PGM image: " + std::strerror(errno));
+  if (!written)
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the PGM image: " + std::strerror(errno));
 }
 
 }  // namespace quarlo

@@ -20,7 +20,6 @@ GrayImage ReadPgm(std::FILE* file, const std::string& name, size_t fileBytes);
 
 // Writes width x height samples (each at most maxValue, 1..65535) as a P5
 // image. Throws QuarloError naming name when it cannot be written.
-void WritePgm(std::FILE* file, const std::string& name, int width, int height, int maxValue,
-              const uint16_t* samples);
+void WritePgm(std::FILE* file, const std::string& name, int width, int height, int maxValue, const uint16_t* samples);
 
 }  // namespace quarlo

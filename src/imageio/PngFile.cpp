@@ -57,8 +57,7 @@ using PngReadStruct = PngStruct<false>;
 using PngWriteStruct = PngStruct<true>;
 
 float SampleAt(const png_byte* p, int index, bool wide) {
-  return wide ? static_cast<float>((p[2 * index] << 8) | p[2 * index + 1])
-              : static_cast<float>(p[index]);
+  return wide ? static_cast<float>((p[2 * index] << 8) | p[2 * index + 1]) : static_cast<float>(p[index]);
 }
 
 // One decoded row (1 or 3 channels of 8 or 16 bits) to gray samples.
@@ -83,9 +82,10 @@ void CheckDataFitsFile(const std::string& path, size_t fileBytes, png_uint_32 wi
   constexpr uint64_t kDeflateRatio = 1033;
   const uint64_t data = uint64_t{rowBytes} * height;
   if (data <= kDeflateRatio * uint64_t{fileBytes}) return;
-  throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
-                    std::to_string(data) + " bytes of image data, more than a PNG file of " +
-                    std::to_string(fileBytes) + " bytes can hold");
+  throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) +
+                                              " needs " + std::to_string(data) +
+                                              " bytes of image data, more than a PNG file of " +
+                                              std::to_string(fileBytes) + " bytes can hold");
 }
 
 }  // namespace
@@ -109,13 +109,13 @@ GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes) {
   const png_uint_32 height = png_get_image_height(png, info);
   if (static_cast<long long>(width) * height > kMaxImagePixels) {
     throw QuarloError(ErrorKind::kBadInput, path + ": " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is more than the " + std::to_string(kMaxImagePixels) +
-                      " pixels an image may have");
+                                                " is more than the " + std::to_string(kMaxImagePixels) +
+                                                " pixels an image may have");
   }
   const png_byte colourType = png_get_color_type(png, info);
   image.hadColour = (colourType & PNG_COLOR_MASK_COLOR) != 0;
   image.hadAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  png_set_expand(png);       // palette to RGB, gray below 8 bits to 8, tRNS to alpha
+  png_set_expand(png);  // palette to RGB, gray below 8 bits to 8, tRNS to alpha
   png_set_strip_alpha(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -140,8 +140,7 @@ GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes) {
   return image;
 }
 
-void WritePng(std::FILE* file, const std::string& name, int width, int height, int bitDepth,
-              const uint16_t* samples) {
+void WritePng(std::FILE* file, const std::string& name, int width, int height, int bitDepth, const uint16_t* samples) {
   PngMessage message;
   PngWriteStruct writer(&message);
   png_structp png = writer.png();

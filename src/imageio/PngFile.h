@@ -1,8 +1,8 @@
 // PNG images through libpng: any PNG in, 8- or 16-bit gray PNG out.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,7 +20,6 @@ GrayImage ReadPng(std::FILE* file, const std::string& name, size_t fileBytes);
 
 // Writes width x height samples as a gray PNG of bitDepth 8 or 16. Throws
 // QuarloError naming name when it cannot be written.
-void WritePng(std::FILE* file, const std::string& name, int width, int height, int bitDepth,
-              const uint16_t* samples);
+void WritePng(std::FILE* file, const std::string& name, int width, int height, int bitDepth, const uint16_t* samples);
 
 }  // namespace quarlo

@@ -7,9 +7,9 @@
 #include <new>
 
 #include "format/CBinaryModel.h"
+#include "geometry/TKind8Coder.h"
 #include "kind8/Kind8DecisionEncoder.h"
 #include "kind8/Kind8Frame.h"
-#include "geometry/TKind8Coder.h"
 
 namespace quarlo {
 
@@ -28,9 +28,7 @@ void CKind8Enc::FreeBytes::operator()(uint8_t* p) const { std::free(p); }
 class CKind8Enc::Side final {
  public:
   Side(const CKind8Enc& coderIn, ArithEncoder& encoderIn, int32_t budget)
-      : coder(coderIn),
-        encoder(encoderIn),
-        limit(encoderIn.BitsUsed() / 8u + static_cast<uint32_t>(budget)) {}
+      : coder(coderIn), encoder(encoderIn), limit(encoderIn.BitsUsed() / 8u + static_cast<uint32_t>(budget)) {}
 
   bool Stop() const { return encoder.BitsUsed() / 8u >= limit; }
   template <class Model>
@@ -38,7 +36,9 @@ class CKind8Enc::Side final {
     return Code(m, (coder.Class(x, y) & kWidthMask) > tLog2);
   }
   template <class Model>
-  int Sign(Model& m, int x, int y) { return Code(m, (coder.Class(x, y) & kNegative) != 0); }
+  int Sign(Model& m, int x, int y) {
+    return Code(m, (coder.Class(x, y) & kNegative) != 0);
+  }
   template <class Model>
   int SetA(Model& m, int x, int y, int tLog2) {
     return Code(m, coder.geometry.HasOffspring(x, y) && coder.Below(x, y) > tLog2);

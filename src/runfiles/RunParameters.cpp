@@ -17,7 +17,6 @@ namespace quarlo {
 
 namespace {
 
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };

@@ -9,7 +9,7 @@ namespace quarlo {
 
 namespace {
 
-constexpr int kSlots = 16;        // a run has a few outputs at a time
+constexpr int kSlots = 16;  // a run has a few outputs at a time
 constexpr size_t kPathMax = 4096;
 
 struct Slot {

@@ -21,8 +21,7 @@ void LiftColumns(float* plane, int stride, int w, int h, LineLift lift, double* 
   for (int x = 0; x < w; ++x) lift(plane + x, stride, h, scratch);
 }
 
-void CheckShape([[maybe_unused]] int width, [[maybe_unused]] int height,
-                [[maybe_unused]] int levels) {
+void CheckShape([[maybe_unused]] int width, [[maybe_unused]] int height, [[maybe_unused]] int levels) {
   assert(levels >= 1 && levels < 31);
   assert(width % (1 << levels) == 0 && height % (1 << levels) == 0);
 }

@@ -29,8 +29,7 @@ PyramidGeometry MakePyramidGeometry(int width, int height, int levels) {
     throw QuarloError(ErrorKind::kBadParameters, "image " + std::to_string(width) + "x" + std::to_string(height) +
                                                      " with " + std::to_string(levels) + " levels pads to " +
                                                      std::to_string(paddedWidth) + "x" + std::to_string(paddedHeight) +
-                                                     ", above the largest frame side of " +
-                                                     std::to_string(kMaxSide));
+                                                     ", above the largest frame side of " + std::to_string(kMaxSide));
   }
   return {width, height, levels, static_cast<int>(paddedWidth), static_cast<int>(paddedHeight)};
 }

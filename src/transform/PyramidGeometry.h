@@ -7,7 +7,7 @@
 namespace quarlo {
 
 struct PyramidGeometry final {
-  int width;         // the image, before padding
+  int width;  // the image, before padding
   int height;
   int levels;        // decomposition levels, level 0 finest
   int paddedWidth;   // multiples of 2^(levels+1): every band of every level

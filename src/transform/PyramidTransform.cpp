@@ -8,8 +8,7 @@
 
 namespace quarlo {
 
-std::vector<float> ForwardPyramid(std::span<const float> image, const PyramidGeometry& geometry,
-                                  float levelShift) {
+std::vector<float> ForwardPyramid(std::span<const float> image, const PyramidGeometry& geometry, float levelShift) {
   const int w = geometry.width;
   const int h = geometry.height;
   const int pw = geometry.paddedWidth;
@@ -26,8 +25,7 @@ std::vector<float> ForwardPyramid(std::span<const float> image, const PyramidGeo
   return plane;
 }
 
-std::vector<float> InversePyramid(std::vector<float> pyramid, const PyramidGeometry& geometry,
-                                  float levelShift) {
+std::vector<float> InversePyramid(std::vector<float> pyramid, const PyramidGeometry& geometry, float levelShift) {
   const int w = geometry.width;
   const int h = geometry.height;
   const int pw = geometry.paddedWidth;

@@ -10,16 +10,14 @@
 namespace quarlo {
 
 // image holds geometry.width x geometry.height samples, row-major. Subtracts
-// levelShift (half the sample range, 128 for 8-bit samples), extends the plane to the padded size by whole-sample symmetric
-// extension and transforms it. Returns paddedWidth x paddedHeight
-// coefficients in pyramid layout. Inverted by InversePyramid.
-std::vector<float> ForwardPyramid(std::span<const float> image, const PyramidGeometry& geometry,
-                                  float levelShift);
+// levelShift (half the sample range, 128 for 8-bit samples), extends the plane to the padded size by whole-sample
+// symmetric extension and transforms it. Returns paddedWidth x paddedHeight coefficients in pyramid layout. Inverted by
+// InversePyramid.
+std::vector<float> ForwardPyramid(std::span<const float> image, const PyramidGeometry& geometry, float levelShift);
 
 // pyramid holds paddedWidth x paddedHeight coefficients (consumed as the
 // work plane). Inverts the transform, crops to width x height and adds
 // levelShift back; the samples are neither clipped nor rounded.
-std::vector<float> InversePyramid(std::vector<float> pyramid, const PyramidGeometry& geometry,
-                                  float levelShift);
+std::vector<float> InversePyramid(std::vector<float> pyramid, const PyramidGeometry& geometry, float levelShift);
 
 }  // namespace quarlo

@@ -47,8 +47,7 @@ int64_t FileBytesForRate(double bitsPerPixel, int width, int height) {
   }
   const double bytes = std::floor(bitsPerPixel * width * height / 8.0);
   if (bytes > static_cast<double>(std::numeric_limits<int64_t>::max() / 2)) {
-    throw QuarloError(ErrorKind::kBadParameters,
-                      "rate " + RateText(bitsPerPixel) + " bits per pixel is too large");
+    throw QuarloError(ErrorKind::kBadParameters, "rate " + RateText(bitsPerPixel) + " bits per pixel is too large");
   }
   return static_cast<int64_t>(bytes);
 }

@@ -1,6 +1,7 @@
 // The zero-tree coder frame and the embedded coder's pass loop and
 // subordinate pass.
 #include "zerotree/CZeroTreeEnc.h"
+
 #include "format/ZeroTreeFormat.h"
 
 namespace quarlo {
@@ -42,11 +43,11 @@ int32_t CZeroTreeEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
 // same list order.
 bool CZeroTreeEnc::SubordinatePass(int32_t T, int32_t budget, CBasicEncoder& refinement) {
   if (T <= 1) return false;
-  return lsp.Walk([&](ZtSigEntry& m) {
+  for (ZtSigEntry& m : lsp) {
     if (BudgetSpent(budget)) return true;
     RefineEntry(T, refinement, m);
-    return false;
-  });
+  }
+  return false;
 }
 
 }  // namespace quarlo

@@ -30,7 +30,8 @@ class CZeroTreeEnc : public CZeroTree {
   static constexpr int32_t kIsolatedZero = 3;
   static constexpr int32_t kInsideZeroTree = 255;
 
-  CZeroTreeEnc(int width, int height, int levels) : CZeroTree(width, height, levels) {}
+  CZeroTreeEnc(int width, int height, int levels, ZtCells held = ZtCells::kHeld)
+      : CZeroTree(width, height, levels, held) {}
   // Virtual so that a coder is never half destroyed through this class.
   virtual ~CZeroTreeEnc() = default;
 

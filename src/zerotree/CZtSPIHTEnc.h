@@ -11,26 +11,20 @@
 #include <memory>
 #include <vector>
 
+#include "format/SetPartitionFormat.h"
+#include "geometry/TSetPartitioning.h"
 #include "zerotree/CZeroTreeEnc.h"
 #include "zerotree/CZtSubtreeMaxima.h"
 
 namespace quarlo {
-
-// The sorting pass's models: S codes a coefficient's significance and sign
-// (0 insignificant, 1 positive, 2 not positive), A and B whether a type-A or
-// type-B set is significant.
-struct ZtSpihtModels {
-  CBasicEncoder& S;
-  CBasicEncoder& A;
-  CBasicEncoder& B;
-};
 
 class CZtSPIHTEnc final : public CZeroTreeEnc {
  public:
   CZtSPIHTEnc(int width, int height, int levels);
 
   // Takes the frame: the subtree maxima of its rounded magnitudes' bit
-  // widths; the pyramid itself stays empty (its pages are never touched).
+  // widths. The coder's pyramid holds only the level sizes (no cells): the
+  // values are read from the frame in place.
   // The frame is read again for the values of the offspring of each set that
   // splits, so it must outlive Encode.
   void LoadFrame(const CFrameDWT& frame) override;
@@ -69,20 +63,41 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   static bool Reaches(float v, double reach) { return std::fabs(static_cast<double>(v)) >= reach; }
 
  private:
+  friend class TSetPartitioning<CZtSPIHTEnc>;
+  using Point = ZtValuePoint;
+  using Set = ZtSetWidth;
+
   // The rounded magnitudes' bit widths of one whole row of level l, from the
   // loaded frame (0 in the cleared quadrant).
   void WidthRow(int l, int row, uint8_t* out) const;
 
-  // One bit plane's sorting pass at T (bit width tWidth).
-  struct Plane {
-    double reach;  // T - 1/2
-    uint8_t tWidth;
-  };
-  bool SortingPass(const Plane& plane, int32_t budget, const ZtSpihtModels& models);
-  bool RefinementPass(int32_t T, int32_t budget, CBasicEncoder& refinement);
-  // Codes the significance of value v with S; returns 0, +1 or -1 by its
-  // sign. Same symbols as IsSignificant on the value and its sign would give.
-  static int32_t CodeSignificance(const Plane& plane, CBasicEncoder& S, float v);
+  // The skeleton's policy (see TSetPartitioning.h): the values answer every
+  // test, the models code the answers.
+  bool Stop() const { return BudgetSpent(runBudget); }
+  void BeginPlane(int tLog2) {
+    const int32_t T = int32_t{1} << tLog2;
+    plane = {T - 0.5, CZtSubtreeMaxima::WidthOf(T)};
+  }
+  PointSignificance Significance(const ZtValuePoint& p);
+  bool SetSignificant(const ZtSetWidth& e) const {
+    const bool significant = e.width >= plane.tWidth;
+    (e.type == kSetTypeA ? models->typeA : models->typeB).Encode(significant ? 1 : 0);
+    return significant;
+  }
+  template <class Visit>
+  bool ForOffspringPoints(const ZtSetWidth& e, Visit&& visit) const;
+  template <class Visit>
+  void ForOffspringSets(const ZtSetWidth& e, Visit&& visit) const;
+  bool HasTypeB(const ZtSetWidth& e) const { return e.level + 2 < pyramid.levelCount; }
+  static ZtSetWidth TypeB(const ZtSetWidth& e) { return {e.col, e.row, e.level, kSetTypeB, e.grand}; }
+  uint32_t SignificantCount() const { return lsp.Count(); }
+  void Refine(uint32_t i, int tLog2) { RefineStep(int32_t{1} << tLog2, models->refinement, lsp[i]); }
+  void EndPlane(int tLog2);
+  // Look-ahead of the set sweep, in entries: far enough for a load from
+  // memory to arrive before the sweep gets there.
+  static constexpr uint32_t kLookAhead = 32;
+  // Starts the loads that a set kLookAhead steps ahead will need when it splits.
+  void Ahead(const ZtSetWidth& e) const;
 
   // The first of the two rows of a type-A set's four offspring values in the
   // frame (the second is the next band row), or null when they lie in the
@@ -93,27 +108,19 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   }
   // The type-A set of (col, row) of level l with both its widths.
   ZtSetWidth TypeASet(int col, int row, int l) const {
-    return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l),
-            maxima.GrandDescendantsWidth(col, row, l)};
-  }
-  // Starts the loads that a set a few steps ahead will need when it splits.
-  void PrefetchSplit(uint8_t tWidth, const ZtSetWidth& e) const;
-
-  // Splits a significant type-A set: codes each offspring into lsp or lip
-  // and queues its type-B set. True when the budget ran out on the way.
-  bool SplitTypeA(const Plane& plane, int32_t budget, CBasicEncoder& S, const ZtSetWidth& e);
-  void SplitTypeB(const ZtSetWidth& e);
-
-  // Children of a level-0 cell that fall into the cleared top-left quadrant
-  // of level 1 are never coded.
-  bool InClearedQuadrant(int level, int childCol, int childRow) const {
-    const CZtLevel& root = pyramid.Level(0);
-    return level == 0 && childCol < root.Cols() && childRow < root.Rows();
+    return {col, row, l, kSetTypeA, maxima.DescendantsWidth(col, row, l), maxima.GrandDescendantsWidth(col, row, l)};
   }
 
   const CFrameDWT* source = nullptr;  // the loaded frame
   CZtSubtreeMaxima maxima;            // built by LoadFrame
-  uint32_t refineCount = 0;           // LSP entries the current refinement pass visits
+  // Set only while Encode runs: the budget, the models and the plane.
+  int32_t runBudget = 0;
+  SetPartitionModels<CBasicEncoder>* models = nullptr;
+  struct Plane {
+    double reach;    // T - 1/2
+    uint8_t tWidth;  // CZtSubtreeMaxima::WidthOf(T)
+  };
+  Plane plane{};
 };
 
 }  // namespace quarlo

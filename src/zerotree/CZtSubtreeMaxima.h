@@ -148,7 +148,8 @@ void CZtSubtreeMaxima::BuildFromRows(const CZeroTree& tree, WidthRow&& widthRow)
       const uint8_t* const up = Pair(l + 1, 0, 2 * row);
       const uint8_t* const down = up + 2 * childCols;
       for (size_t c = 0; c < cols; ++c) {
-        const uint8_t g = std::max({up[4 * c + kAll], up[4 * c + 2 + kAll], down[4 * c + kAll], down[4 * c + 2 + kAll]});
+        const uint8_t g =
+            std::max({up[4 * c + kAll], up[4 * c + 2 + kAll], down[4 * c + kAll], down[4 * c + 2 + kAll]});
         out[2 * c + kGrand] = g;
         out[2 * c + kAll] = std::max({g, upper[2 * c], upper[2 * c + 1], lower[2 * c], lower[2 * c + 1]});
       }

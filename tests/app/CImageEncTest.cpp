@@ -73,6 +73,7 @@ TEST(CImageEncTest, CodesTheHeaderFieldsInOrderAndWidth) {
     int returned;
   };
   const Case cases[] = {
+      // clang-format off
       // The last exponent bits 01, then kind 1: nothing else at budget 0.
       {1, "", "01" "0001", 10},
       {0, "", "01" "0000", 10},
@@ -84,6 +85,7 @@ TEST(CImageEncTest, CodesTheHeaderFieldsInOrderAndWidth) {
       // Shares are truncated toward zero before coding.
       {5, "2 50 50 99.9 0.1", "01" "0101" "001" "1100011", 11},
       {15, "8 1 1 1 1 1 1 1 93 0 100 0 0 0 0 0 0", "01" "1111" "111" "0000000" "1100100" + std::string(35, '0'), 16},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

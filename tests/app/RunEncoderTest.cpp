@@ -1,12 +1,13 @@
 // The run's handling of the payload limit: a stream that reaches it is cut
 // there, still a valid prefix, with one warning and a successful exit.
+#include "app/RunEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/RunEncoder.h"
 #include "base/QuarloError.h"
 #include "support/FileBytes.h"
 #include "support/ScratchFile.h"
@@ -52,7 +53,8 @@ TEST(RunEncoder, CutsTheStreamAtThePayloadLimitWithOneWarning) {
   options.payloadLimit = kLimit;
   const RunResult cut = RunOnSample(options);
   EXPECT_TRUE(cut.succeeded);
-  EXPECT_EQ(cut.err, "quarlo: warning: comp.dat: the stream reached the limit of 1000 payload bytes and was cut there\n");
+  EXPECT_EQ(cut.err,
+            "quarlo: warning: comp.dat: the stream reached the limit of 1000 payload bytes and was cut there\n");
   // Length field 1000, then exactly the first 1000 payload bytes of the whole stream.
   ASSERT_EQ(cut.stream.size(), 4 + kLimit);
   EXPECT_EQ(std::vector<uint8_t>(cut.stream.begin(), cut.stream.begin() + 4), (std::vector<uint8_t>{0xE8, 0x03, 0, 0}));

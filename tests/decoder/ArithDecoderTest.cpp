@@ -46,7 +46,7 @@ TEST(ArithDecoder, DecodeBitReproducesPlainBits) {
 struct Event {
   enum Kind { kSymbol, kSide, kBits, kReset } kind;
   uint32_t value;
-  int bits;               // width for kBits
+  int bits;  // width for kBits
   uint32_t bitsUsedBefore;
 };
 
@@ -63,7 +63,7 @@ int SkewedSymbol(std::mt19937& rng, int alphabet) {
 }
 
 TEST(ArithDecoder, RoundTripsModelsAndPlainBitsWithTheEncodersBitCount) {
-  const std::vector<RoundTripCase> cases = {{2, 256},  {3, 256},   {4, 256},    {256, 256},   {2, 1024},
+  const std::vector<RoundTripCase> cases = {{2, 256},  {3, 256},    {4, 256},   {256, 256}, {2, 1024},
                                             {3, 1024}, {256, 1024}, {2, 65536}, {4, 65536}, {256, 65536}};
   std::mt19937 rng(7);
   for (const RoundTripCase& c : cases) {
@@ -137,8 +137,8 @@ TEST(ArithDecoder, RoundTripsModelsAndPlainBitsWithTheEncodersBitCount) {
 TEST(ArithDecoder, ReportsASharedCodeValueAsAmbiguous) {
   struct Case {
     const char* name;
-    int coded;         // symbol coded once symbol 1 has lost its share
-    uint32_t after;    // 16 plain bits after it: 0 keeps the code value at the share's first value
+    int coded;       // symbol coded once symbol 1 has lost its share
+    uint32_t after;  // 16 plain bits after it: 0 keeps the code value at the share's first value
     int decoded;
     uint32_t ambiguous;
   };

@@ -46,7 +46,7 @@ std::vector<int> MakeBlock(std::mt19937& rng, const Config& c, int size) {
   std::vector<int> values;
   while (static_cast<int>(values.size()) < size) {
     const uint32_t kind = static_cast<uint32_t>(rng() % 10);
-    const int run = kind < 5 ? static_cast<int>(rng() % static_cast<uint32_t>(b + 2))
+    const int run = kind < 5   ? static_cast<int>(rng() % static_cast<uint32_t>(b + 2))
                     : kind < 8 ? static_cast<int>(rng() % static_cast<uint32_t>(span))
                                : static_cast<int>(rng() % static_cast<uint32_t>(3 * span));
     values.insert(values.end(), static_cast<size_t>(run), 0);

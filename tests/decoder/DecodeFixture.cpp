@@ -58,8 +58,8 @@ Frame MakeFrame(int width, int height, int levels, Shape shape, uint32_t seed) {
   }
   // The largest magnitude made positive, with a fraction below one half so
   // that no rounded magnitude reaches twice the first threshold.
-  const auto top = std::max_element(f.values.begin(), f.values.end(),
-                                    [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+  const auto top =
+      std::max_element(f.values.begin(), f.values.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
   *top = std::floor(std::fabs(*top)) + 0.25f;
   return f;
 }

@@ -14,10 +14,10 @@
 namespace quarlo::decode_testing {
 
 enum class Shape {
-  kPhoto,     // large approximation, details shrinking toward finer levels, both signs
-  kUniform,   // every coefficient uniform in (-100, 100)
-  kSparse,    // mostly zeros, a few large values
-  kHalves,    // whole and half values, so that rounding ties matter
+  kPhoto,    // large approximation, details shrinking toward finer levels, both signs
+  kUniform,  // every coefficient uniform in (-100, 100)
+  kSparse,   // mostly zeros, a few large values
+  kHalves,   // whole and half values, so that rounding ties matter
 };
 
 struct Frame {

@@ -26,16 +26,23 @@ constexpr int kFullBudget = 1 << 24;
 constexpr uint64_t kHeaderBits = 78;
 // The largest float below 2^31, the largest magnitude a frame may hold.
 constexpr float kLargestMagnitude = 2147483520.0f;
+constexpr Kind8Reconstruction kRules[] = {Kind8Reconstruction::kFixed, Kind8Reconstruction::kAdaptive,
+                                          Kind8Reconstruction::kMiddle};
 
 enum class Values { kZero, kSpike, kLargest, kPhoto, kHalves };
 
 const char* Name(Values v) {
   switch (v) {
-    case Values::kZero: return "zero";
-    case Values::kSpike: return "spike";
-    case Values::kLargest: return "largest";
-    case Values::kPhoto: return "photo";
-    case Values::kHalves: return "halves";
+    case Values::kZero:
+      return "zero";
+    case Values::kSpike:
+      return "spike";
+    case Values::kLargest:
+      return "largest";
+    case Values::kPhoto:
+      return "photo";
+    case Values::kHalves:
+      return "halves";
   }
   return "?";
 }
@@ -90,9 +97,9 @@ Frame Make(const Case& c, uint32_t seed) {
 }
 
 const Case kCases[] = {
-    {8, 8, 1, Values::kPhoto},    {8, 8, 2, Values::kHalves},    {16, 8, 1, Values::kSpike},
-    {8, 32, 2, Values::kLargest}, {32, 64, 3, Values::kPhoto},   {64, 32, 4, Values::kHalves},
-    {64, 64, 5, Values::kZero},   {64, 64, 5, Values::kLargest}, {128, 128, 6, Values::kPhoto},
+    {8, 8, 1, Values::kPhoto},     {8, 8, 2, Values::kHalves},     {16, 8, 1, Values::kSpike},
+    {8, 32, 2, Values::kLargest},  {32, 64, 3, Values::kPhoto},    {64, 32, 4, Values::kHalves},
+    {64, 64, 5, Values::kZero},    {64, 64, 5, Values::kLargest},  {128, 128, 6, Values::kPhoto},
     {256, 128, 6, Values::kSpike}, {256, 256, 6, Values::kHalves},
 };
 
@@ -155,8 +162,7 @@ TEST_P(Kind8RoundTrip, FullBudgetGivesBackSignTimesMUnderEveryRule) {
   const ChunkPayload p = Encode(f, kKind, kFullBudget);
   uint32_t top = 0;
   for (const float v : f.values) top = std::max(top, M(v));
-  for (const Kind8Reconstruction rule :
-       {Kind8Reconstruction::kFixed, Kind8Reconstruction::kAdaptive, Kind8Reconstruction::kMiddle}) {
+  for (const Kind8Reconstruction rule : kRules) {
     DecodeOptions o = WithBudget(kFullBudget);
     o.reconstruction = rule;
     const DecodeResult r = Decode(p, o);
@@ -177,19 +183,25 @@ TEST_P(Kind8RoundTrip, FullBudgetGivesBackSignTimesMUnderEveryRule) {
   }
 }
 
+// Under every rule: each places its values inside the intervals.
 TEST_P(Kind8RoundTrip, EveryBudgetStopsInsideTheIntervalsAndMirrorsTheLongerStream) {
   const Case c = GetParam();
   const Frame f = Make(c, 2);
   const ChunkPayload full = Encode(f, kKind, kFullBudget);
   const int top = static_cast<int>(full.bytes.size());
   for (int budget = 0; budget <= top;) {
-    const std::string what = Label(c) + " budget " + std::to_string(budget);
     const ChunkPayload own = Encode(f, kKind, budget);
-    const DecodeResult r = Decode(own, WithBudget(budget));
-    ExpectInsideIntervals(f, *r.frame, what);
-    const DecodeResult fromFull = Decode(full, WithBudget(budget));
-    EXPECT_TRUE(SameValues(*fromFull.frame, *r.frame)) << what;
-    EXPECT_EQ(fromFull.planesCompleted, r.planesCompleted) << what;
+    for (const Kind8Reconstruction rule : kRules) {
+      const std::string what =
+          Label(c) + " budget " + std::to_string(budget) + " rule " + std::to_string(static_cast<int>(rule));
+      DecodeOptions o = WithBudget(budget);
+      o.reconstruction = rule;
+      const DecodeResult r = Decode(own, o);
+      ExpectInsideIntervals(f, *r.frame, what);
+      const DecodeResult fromFull = Decode(full, o);
+      EXPECT_TRUE(SameValues(*fromFull.frame, *r.frame)) << what;
+      EXPECT_EQ(fromFull.planesCompleted, r.planesCompleted) << what;
+    }
     budget = std::max(budget + 1, budget * 5 / 4);
   }
 }

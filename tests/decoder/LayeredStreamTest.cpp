@@ -88,8 +88,7 @@ TEST(Kind7Layers, StopsWhereTheWholePercentageLetsLayerZeroEnd) {
 
 TEST(Kind6Layers, EveryLayerThatEndsByItselfIsDecoded) {
   const Frame f = MakeFrame(64, 64, 3, Shape::kPhoto, 24);
-  const DecodeResult r =
-      Decode(Encode(f, 6, kFullBudget, Layers({30, 30, 40}, {20, 30, 50})), WithBudget(kFullBudget));
+  const DecodeResult r = Decode(Encode(f, 6, kFullBudget, Layers({30, 30, 40}, {20, 30, 50})), WithBudget(kFullBudget));
   EXPECT_TRUE(r.note.empty()) << r.note;
   EXPECT_EQ(r.reason, CDecodeLimit::Reason::kNone) << "ran to the natural end";
   ExpectSignsAgree(f, *r.frame);

@@ -89,8 +89,8 @@ TEST_P(FullBudget, GivesBackWhatTheReadmeStates) {
     for (size_t i = 0; i < f.values.size(); ++i) {
       const double expected = FullBudgetValue(kind, f.values[i], e);
       if (static_cast<float>(expected) != (*r.frame)[i] && ++wrong <= 3) {
-        ADD_FAILURE() << g.w << "x" << g.h << " L=" << g.l << " at " << i << ": v=" << f.values[i]
-                      << " expected " << expected << " got " << (*r.frame)[i];
+        ADD_FAILURE() << g.w << "x" << g.h << " L=" << g.l << " at " << i << ": v=" << f.values[i] << " expected "
+                      << expected << " got " << (*r.frame)[i];
       }
     }
     EXPECT_EQ(wrong, 0);
@@ -129,8 +129,7 @@ TEST_P(BudgetSweep, ErrorFallsAndBudgetsAreMirroredExactly) {
     // The big stream decoded with this budget stops exactly where this
     // budget's own run stopped.
     const DecodeResult fromBig = Decode(big, WithBudget(budget));
-    EXPECT_TRUE(SameValues(*fromBig.frame, *own.frame))
-        << "budget " << budget;
+    EXPECT_TRUE(SameValues(*fromBig.frame, *own.frame)) << "budget " << budget;
     EXPECT_EQ(fromBig.planesCompleted, own.planesCompleted);
   }
 }

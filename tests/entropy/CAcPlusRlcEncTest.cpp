@@ -101,6 +101,7 @@ void RunCase(const RlcCase& c) {
 TEST(CAcPlusRlcEnc, CodesRunsAsTheTableSays) {
   const int esc = 2;  // a = 2: values 0, 1 and the escape
   const std::vector<RlcCase> cases = {
+      // clang-format off
       {"7 zeros then 1", 2, 8, 8, true, kNoLimit, Join({Zeros(7), {1}}), Cat({Repeat(8, 'S', 0, 7), {{8, 'S', 1}}}),
        {}, -8},
       {"8 zeros then 1", 2, 8, 8, true, kNoLimit, Join({Zeros(8), {1}}), {{8, 'S', esc}, {9, 'R', 0}, {9, 'S', 1}},
@@ -127,6 +128,7 @@ TEST(CAcPlusRlcEnc, CodesRunsAsTheTableSays) {
        {{8, 'S', 0}, {9, 'S', esc}}, {8, 10, 11, 12}, 0},
       {"a refused maximal run halts", 2, 8, 8, true, 3, Join({Zeros(263), {kFlush, 0}}), {{8, 'S', esc}},
        {263, 264, 265}, 255},
+      // clang-format on
   };
   for (const RlcCase& c : cases) RunCase(c);
 }

@@ -1,11 +1,11 @@
 // The Fenwick frequency model against the Part's vectors and a plain array.
+#include "model/CFreqModel.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <random>
 #include <vector>
-
-#include "model/CFreqModel.h"
 
 namespace quarlo {
 namespace {

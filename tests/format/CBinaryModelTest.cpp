@@ -1,18 +1,19 @@
 // The kind-8 probability estimate against a plain form of its definition,
 // and its decisions coded and read back through the arithmetic coder.
+#include "format/CBinaryModel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include "PlainBinaryModel.h"
 #include "bitio/COutBitBuffer.h"
 #include "decoder/ArithDecoder.h"
 #include "decoder/CInBitStream.h"
 #include "decoder/Kind8DecisionDecoder.h"
 #include "entropy/ArithEncoder.h"
-#include "PlainBinaryModel.h"
-#include "format/CBinaryModel.h"
 #include "kind8/Kind8DecisionEncoder.h"
 
 namespace quarlo {

@@ -1,6 +1,8 @@
 // The kind-8 estimate of a decision (two-rate context models mixed in the
 // logistic domain, refined by a second-stage table) against a plain form of
 // its definition, and coded and read back through the arithmetic coder.
+#include "format/CKind8Estimator.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "decoder/CInBitStream.h"
 #include "decoder/Kind8DecisionDecoder.h"
 #include "entropy/ArithEncoder.h"
-#include "format/CKind8Estimator.h"
 #include "format/LogisticDomain.h"
 #include "kind8/Kind8DecisionEncoder.h"
 

@@ -1,12 +1,13 @@
 // The kind-8 context tables: every index function is a one-to-one map onto
 // its models, and the contexts the shared state computes equal a direct
 // computation from each coefficient's neighbours on random maps.
+#include "format/Kind8Contexts.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
 
-#include "format/Kind8Contexts.h"
 #include "geometry/CKind8Geometry.h"
 #include "geometry/CKind8State.h"
 
@@ -43,7 +44,8 @@ TEST(Kind8ContextsTest, EachIndexFunctionCoversItsModelsOnce) {
       for (int pattern = 0; pattern < (1 << k); ++pattern)
         for (int parent = 0; parent < 2; ++parent)
           for (int g = 0; g < kLevelGroups; ++g)
-            for (int others = 0; others <= 2; ++others) use(OffspringContext(SiblingState(k, pattern), parent, g, others));
+            for (int others = 0; others <= 2; ++others)
+              use(OffspringContext(SiblingState(k, pattern), parent, g, others));
   });
   ExpectOneToOne(kSignContexts, 36, [](auto use) {
     for (int o = 0; o < kOrientations; ++o)
@@ -184,9 +186,10 @@ TEST(Kind8ContextsTest, StateContextsEqualTheDirectComputation) {
         }
         if (g.HasOffspring(x, y)) {
           const bool fresh = coin(rng);
-          ASSERT_EQ(state.SetAContext(x, y, fresh),
-                    SetAContext(b.level, d.Sig(own), d.Count(x, y, false, CKind8State::kSplit) +
-                                                         d.Count(x, y, true, CKind8State::kSplit), fresh));
+          ASSERT_EQ(
+              state.SetAContext(x, y, fresh),
+              SetAContext(b.level, d.Sig(own),
+                          d.Count(x, y, false, CKind8State::kSplit) + d.Count(x, y, true, CKind8State::kSplit), fresh));
           const int children = d.Sig(state.At(2 * x, 2 * y)) + d.Sig(state.At(2 * x + 1, 2 * y)) +
                                d.Sig(state.At(2 * x, 2 * y + 1)) + d.Sig(state.At(2 * x + 1, 2 * y + 1));
           ASSERT_EQ(state.SetBContext(x, y, fresh), SetBContext(b.level, children, fresh, d.Sig(own)));

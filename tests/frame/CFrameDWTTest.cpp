@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <limits>
 #include <random>
 #include <string>
-#include <cstdio>
 #include <vector>
 
 #include "base/QuarloError.h"
@@ -25,9 +25,8 @@ TEST(CFrameDWTTest, LevelBandSizesFollowTheHalvingRule) {
     std::array<uint32_t, 4> expected;
   };
   const Case cases[] = {
-      {512, {256, 128, 64, 32}}, {100, {50, 26, 14, 8}}, {1000, {500, 250, 126, 64}},
-      {3, {2, 2, 2, 2}},         {2, {2, 2, 2, 2}},      {1, {2, 2, 2, 2}},
-      {0, {1, 1, 1, 1}},
+      {512, {256, 128, 64, 32}}, {100, {50, 26, 14, 8}}, {1000, {500, 250, 126, 64}}, {3, {2, 2, 2, 2}},
+      {2, {2, 2, 2, 2}},         {1, {2, 2, 2, 2}},      {0, {1, 1, 1, 1}},
   };
   for (const Case& c : cases) {
     for (unsigned level = 0; level < 4; ++level) {
@@ -152,9 +151,14 @@ TEST(CFrameDWTTest, MaxMagnitudeCountsTheBandsTheCodersRead) {
 // magnitude, and the check naming the lowest file offset.
 TEST(CFrameDWTTest, FastScansEqualThePlainLoops) {
   std::mt19937 engine(13);
-  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), 2147483648.0f, -2147483520.0f, 2147483520.0f,
-                            -0.0f, 1e-40f};
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            2147483648.0f,
+                            -2147483520.0f,
+                            2147483520.0f,
+                            -0.0f,
+                            1e-40f};
   for (int trial = 0; trial < 200; ++trial) {
     const int side = 32;
     std::vector<float> values(static_cast<size_t>(side) * side);
@@ -236,8 +240,7 @@ TEST(CFrameDWTTest, OrderListRunsFromTheCoarsestBandsInQuadScanOrder) {
     int level, band;
     const Positions* cells;
   };
-  const Block blocks[] = {{1, 0, &z2}, {1, 1, &z2}, {1, 2, &z2}, {1, 3, &z2},
-                          {0, 1, &z4}, {0, 2, &z4}, {0, 3, &z4}};
+  const Block blocks[] = {{1, 0, &z2}, {1, 1, &z2}, {1, 2, &z2}, {1, 3, &z2}, {0, 1, &z4}, {0, 2, &z4}, {0, 3, &z4}};
   const std::vector<FrameletOrderEntry>& list = frame.OrderList();
   ASSERT_EQ(list.size(), 64u);
   size_t k = 0;

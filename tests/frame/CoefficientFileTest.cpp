@@ -1,8 +1,7 @@
 // Loading the coefficient file into the bands, its errors, and the check of
 // the loaded values.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>

@@ -44,8 +44,7 @@ std::string ReferenceDump(const CFrameDWT& frame, bool rounded, bool allBands) {
           if (rounded) {
             put(std::snprintf(field, sizeof field, "%9.2f ", std::floor(static_cast<double>(v) + 0.5)));
           } else {
-            put(std::snprintf(field, sizeof field, "%9.2f (%d,%d,%d.%d)", static_cast<double>(v), i, c,
-                              x, y));
+            put(std::snprintf(field, sizeof field, "%9.2f (%d,%d,%d.%d)", static_cast<double>(v), i, c, x, y));
           }
         }
         text += '\n';

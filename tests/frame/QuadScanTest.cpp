@@ -29,6 +29,7 @@ TEST(QuadScanTest, VisitsRegionsInQuadSplitOrder) {
     Cells expected;
   };
   const Case cases[] = {
+      // clang-format off
       {"1 x 1", 0, 0, 0, 0, {{0, 0}}},
       {"2 x 2", 0, 0, 1, 1, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
       {"3 x 2", 0, 0, 2, 1, {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}},
@@ -41,6 +42,7 @@ TEST(QuadScanTest, VisitsRegionsInQuadSplitOrder) {
       {"2 x 2 at (4, 1)", 4, 1, 5, 2, {{4, 1}, {5, 1}, {4, 2}, {5, 2}}},
       {"no columns", 3, 0, 2, 5, {}},
       {"no rows", 0, 2, 4, 1, {}},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(Scan(c.c0, c.r0, c.c1, c.r1), c.expected) << c.name;
 }

@@ -25,9 +25,7 @@ void FillSequence(FloatMatrix& m, float start = 0.0f) {
   for (size_t k = 0; k < m.ElementCount(); ++k) m.data[k] = start + static_cast<float>(k);
 }
 
-std::vector<float> Elements(const FloatMatrix& m) {
-  return std::vector<float>(m.data, m.data + m.ElementCount());
-}
+std::vector<float> Elements(const FloatMatrix& m) { return std::vector<float>(m.data, m.data + m.ElementCount()); }
 
 TEST(TMatrixTest, OneByOneTablesAllAddressTheSingleElement) {
   FloatMatrix m(1, 1);
@@ -48,7 +46,7 @@ TEST(TMatrixTest, ReadsOutsideClampToTheNearestEdge) {
     int x, y;
     float expected;
   };
-  const Case cases[] = {{-64, 0, 0}, {73, 0, 9},  {-64, 2, 20}, {73, 2, 29}, {-1, -1, 0},
+  const Case cases[] = {{-64, 0, 0},  {73, 0, 9},  {-64, 2, 20}, {73, 2, 29}, {-1, -1, 0},
                         {10, -64, 9}, {4, 66, 24}, {9, 3, 29},   {0, 1, 10},  {73, 66, 29}};
   for (const Case& c : cases) EXPECT_EQ(m.At(c.x, c.y), c.expected) << c.x << "," << c.y;
   // The whole column table: 64 zeros, 0..9, 64 nines.
@@ -110,8 +108,7 @@ TEST(TMatrixTest, SaveAsWritesRawElementsThatTheFileConstructorReadsBack) {
   FloatMatrix m(3, 2);
   FillSequence(m, -2.5f);
   ASSERT_TRUE(m.SaveAs(dir.File("m.dat")));
-  EXPECT_EQ(test::ReadFile(dir.File("m.dat")),
-            std::string(reinterpret_cast<const char*>(m.data), m.ByteSize()));
+  EXPECT_EQ(test::ReadFile(dir.File("m.dat")), std::string(reinterpret_cast<const char*>(m.data), m.ByteSize()));
   const FloatMatrix back(dir.File("m.dat"), 3, 2);
   EXPECT_EQ(Elements(back), Elements(m));
   EXPECT_EQ(back.At(5, 5), m.At(2, 1));
@@ -158,8 +155,8 @@ TEST(TMatrixTest, AssignFromReallocatesOnlyTheBlocksWhoseSizeChanges) {
       {4, 6, 5, 6, false, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.sourceWidth << " x " << c.sourceHeight << " into "
-                                    << c.targetWidth << " x " << c.targetHeight);
+    SCOPED_TRACE(testing::Message() << c.sourceWidth << " x " << c.sourceHeight << " into " << c.targetWidth << " x "
+                                    << c.targetHeight);
     FloatMatrix target(c.targetWidth, c.targetHeight);
     FloatMatrix source(c.sourceWidth, c.sourceHeight);
     FillSequence(source, 100.0f);
@@ -209,8 +206,7 @@ TEST(TMatrixTest, PasteExtendedSurroundsTheSourceWithItsEdges) {
     FloatMatrix target(c.width, c.height);
     FillSequence(target, 50.0f);
     target.PasteExtended(source, c.column, c.row);
-    EXPECT_EQ(Elements(target), c.expected) << c.width << " x " << c.height << " at " << c.column << ","
-                                            << c.row;
+    EXPECT_EQ(Elements(target), c.expected) << c.width << " x " << c.height << " at " << c.column << "," << c.row;
   }
 }
 

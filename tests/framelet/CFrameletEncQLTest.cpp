@@ -170,7 +170,8 @@ TEST(CFrameletEncQLTest, CoefficientOutsideTheWindowIsNeverCoded) {
   script.Code(Model::kSignificance, 0, 15).Code(Model::kTypeA, 0, 12);
 
   script.Bits(5, 5).Layer();
-  script.Code(Model::kSignificance, 0, 16)  // level 1 is hidden now
+  script
+      .Code(Model::kSignificance, 0, 16)  // level 1 is hidden now
       .Code(Model::kTypeA, 1)
       .Code(Model::kSignificance, 1)
       .Code(Model::kSignificance, 0, 3)
@@ -198,8 +199,7 @@ TEST(CFrameletEncQLTest, SingleLayerGetsTheBudgetLessItsField) {
     const auto frame = MakeFrame(8, 2, {{0, 0, 1, 0, -3.0f}, {2, 1, 0, 3, 2.0f}});
     RecordedStream actual;
     const LayeredRun run = EncodeLayers(*frame, actual, budget, {1.0f}, {1.0f});
-    EXPECT_EQ(run.console, "\nQLayer 0: Budget 0 - " + std::to_string((2 + 8 * budget) >> 3) +
-                                  ", Max Threshold 2\n");
+    EXPECT_EQ(run.console, "\nQLayer 0: Budget 0 - " + std::to_string((2 + 8 * budget) >> 3) + ", Max Threshold 2\n");
 
     SymbolScript script;
     script.Bits(1, 5).Layer(budget - 1);

@@ -49,15 +49,15 @@ SymbolScript DeepTreeScript(int64_t budget) {
   s.Layer(budget)
       // T = 4
       .Code(Model::kSignificance, 0, 16)
-      .Code(Model::kTypeA, 1)             // level 2 band 1 (0, 0)
-      .Code(Model::kSignificance, 0, 4)   // its level-1 offspring, into lip
-      .Code(Model::kTypeA, 0, 11)         // the other level-2 sets
-      .Code(Model::kTypeB, 1)             // (0, 0) again, appended as type B
-      .Code(Model::kTypeA, 1)             // its first offspring, appended as type A
-      .Code(Model::kSignificance, 1)      // 5.0
-      .Code(Model::kSignificance, 0, 3)   // its siblings, into lip
-      .Code(Model::kTypeA, 0, 3)          // the other three level-1 sets
-      .Code(Model::kRefinement, 0)        // 5 < 4 + 2: magnitude 5 - 2 = 3
+      .Code(Model::kTypeA, 1)            // level 2 band 1 (0, 0)
+      .Code(Model::kSignificance, 0, 4)  // its level-1 offspring, into lip
+      .Code(Model::kTypeA, 0, 11)        // the other level-2 sets
+      .Code(Model::kTypeB, 1)            // (0, 0) again, appended as type B
+      .Code(Model::kTypeA, 1)            // its first offspring, appended as type A
+      .Code(Model::kSignificance, 1)     // 5.0
+      .Code(Model::kSignificance, 0, 3)  // its siblings, into lip
+      .Code(Model::kTypeA, 0, 3)         // the other three level-1 sets
+      .Code(Model::kRefinement, 0)       // 5 < 4 + 2: magnitude 5 - 2 = 3
       .NextPlane()
       // T = 2: 16 + 4 + 3 positions in lip, 11 + 3 sets in lis
       .Code(Model::kSignificance, 0, 23)
@@ -83,14 +83,14 @@ TEST(CFrameletEncTest, SmallValuesCodeOnePlaneAtThresholdOne) {
   EXPECT_EQ(ValueAt(*frame, 0, 0, 1, 0), 0.0f);
   EXPECT_EQ(ValueAt(*frame, 1, 0, 1, 0), 0.49f);
   EXPECT_EQ(ValueAt(*frame, 0, 0, 0, 1), 0.0f);
-  ASSERT_EQ(coder.Lsp().size(), 2u);
+  ASSERT_EQ(coder.Lsp().Count(), 2u);
   EXPECT_TRUE(SamePos(coder.Lsp()[0].pos, {0, 0, 1, 0}));
   EXPECT_EQ(coder.Lsp()[0].magnitude, 0.5f);
   EXPECT_TRUE(SamePos(coder.Lsp()[1].pos, {0, 0, 0, 1}));
   EXPECT_EQ(coder.Lsp()[1].magnitude, 1.4f);
-  EXPECT_EQ(coder.Lip().size(), 18u);
+  EXPECT_EQ(coder.Lip().Count(), 18u);
   EXPECT_TRUE(SamePos(coder.Lip()[15], {1, 0, 0, 1}));
-  ASSERT_EQ(coder.Lis().size(), 11u);
+  ASSERT_EQ(coder.Lis().Count(), 11u);
   for (const FrameletSetEntry& set : coder.Lis()) EXPECT_EQ(set.type, kSetTypeA);
 }
 
@@ -111,7 +111,7 @@ TEST(CFrameletEncTest, NegativeValueIsCodedAsTwoAndRefined) {
       .Code(Model::kTypeA, 0, 12);  // and no refinement at T = 1
   test::ExpectScriptedStream(actual, script);
 
-  ASSERT_EQ(coder.Lsp().size(), 1u);
+  ASSERT_EQ(coder.Lsp().Count(), 1u);
   EXPECT_EQ(coder.Lsp()[0].magnitude, 1.0f);
   EXPECT_EQ(ValueAt(*frame, 0, 0, 1, 0), 0.0f);
 }
@@ -124,14 +124,14 @@ TEST(CFrameletEncTest, TypeBSetsSplitInTheWalkThatMadeThem) {
 
   test::ExpectScriptedStream(actual, DeepTreeScript(1000));
 
-  ASSERT_EQ(coder.Lsp().size(), 1u);
+  ASSERT_EQ(coder.Lsp().Count(), 1u);
   EXPECT_EQ(coder.Lsp()[0].magnitude, 1.0f);
-  EXPECT_EQ(coder.Lip().size(), 23u);
+  EXPECT_EQ(coder.Lip().Count(), 23u);
   // The sets left keep their order, the level-1 ones of the split last.
   const FrameletPos lastSets[3] = {{1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}};
-  ASSERT_EQ(coder.Lis().size(), 14u);
+  ASSERT_EQ(coder.Lis().Count(), 14u);
   EXPECT_TRUE(SamePos(coder.Lis()[0].pos, {1, 0, 2, 1}));
-  for (int k = 0; k < 3; ++k) EXPECT_TRUE(SamePos(coder.Lis()[static_cast<size_t>(11 + k)].pos, lastSets[k]));
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(SamePos(coder.Lis()[static_cast<uint32_t>(11 + k)].pos, lastSets[k]));
   for (const FrameletSetEntry& set : coder.Lis()) EXPECT_EQ(set.type, kSetTypeA);
 }
 
@@ -175,8 +175,8 @@ TEST(CFrameletEncTest, EveryRunStartsFromEmptyListsAndTheFrameAsItIs) {
   SymbolScript script;
   script.Layer().Code(Model::kSignificance, 0, 16).Code(Model::kTypeA, 0, 12);
   test::ExpectScriptedStream(actual, script);
-  EXPECT_TRUE(coder.Lsp().empty());
-  EXPECT_EQ(coder.Lip().size(), 16u);
+  EXPECT_EQ(coder.Lsp().Count(), 0u);
+  EXPECT_EQ(coder.Lip().Count(), 16u);
 }
 
 }  // namespace

@@ -25,10 +25,10 @@ using test::RunRlc;
 
 // What one bit plane codes, in stream order.
 struct Plane {
-  std::vector<int> flags;        // 0 same as the previous block, 1 changed
-  std::vector<int> decisions;    // 0 insignificant, 1 positive, 2 negative
+  std::vector<int> flags;      // 0 same as the previous block, 1 changed
+  std::vector<int> decisions;  // 0 insignificant, 1 positive, 2 negative
   std::vector<int> refinements;
-  std::vector<int> signs;        // neighbour pass: 1 negative
+  std::vector<int> signs;  // neighbour pass: 1 negative
 };
 
 struct Layer {

@@ -33,9 +33,9 @@ std::vector<QLayerLine> QLayerLines(const std::string& console) {
   for (size_t at = console.find(prefix); at != std::string::npos; at = console.find(prefix, at + 1)) {
     QLayerLine line{};
     char close[3] = {};
-    const int fields = std::sscanf(console.c_str() + at + prefix.size(),
-                                   "%d: Max Threshold %d. Start Budget %d End %lld %2s", &line.layer,
-                                   &line.threshold, &line.start, &line.end, close);
+    const int fields =
+        std::sscanf(console.c_str() + at + prefix.size(), "%d: Max Threshold %d. Start Budget %d End %lld %2s",
+                    &line.layer, &line.threshold, &line.start, &line.end, close);
     EXPECT_EQ(fields, 5) << console.substr(at);
     EXPECT_STREQ(close, "--");
     lines.push_back(line);
@@ -102,8 +102,8 @@ TEST(CFrameletRlcEncTest, FinalLineReportsTheLayerCount) {
     Coef(frame, 0, 0, 0, 0) = 37.0f;
     const std::vector<float> fractions(static_cast<size_t>(layers), 1.0f / 3.0f);
     const auto run = RunRlc(frame, 500, LayerPlan{fractions, fractions}, 14);
-    const std::string done = "Encoding DONE budget used(" + std::to_string(run.endBits / 8) + ") Q=" +
-                             std::to_string(layers) + "\n\n";
+    const std::string done =
+        "Encoding DONE budget used(" + std::to_string(run.endBits / 8) + ") Q=" + std::to_string(layers) + "\n\n";
     ASSERT_GE(run.console.size(), done.size());
     EXPECT_EQ(run.console.substr(run.console.size() - done.size()), done) << run.console;
     EXPECT_EQ(QLayerLines(run.console).size(), static_cast<size_t>(layers));
@@ -146,15 +146,14 @@ TEST(CFrameletRlcEncTest, LayerExponentAboveFifteenIsAnError) {
   struct Case {
     int band;
     float value;
-    const char* error;      // empty: no error
+    const char* error;  // empty: no error
     const char* consoleHas;
   };
   const Case cases[] = {
       {0, 70000.0f, "layer 0 starts at 2^16 (largest value 70000.0): the layer exponent field holds at most 15", ""},
       {1, 70000.0f, "layer 1 starts at 2^16 (largest value 70000.0): the layer exponent field holds at most 15",
        "QLayer 0: Max Threshold 1."},
-      {0, 131072.5f, "layer 0 starts at 2^17 (largest value 131072.5): the layer exponent field holds at most 15",
-       ""},
+      {0, 131072.5f, "layer 0 starts at 2^17 (largest value 131072.5): the layer exponent field holds at most 15", ""},
       {0, 65535.9f, "", "QLayer 0: Max Threshold 32768."},
       {0, -70000.0f, "", "QLayer 0: Max Threshold 1."},
   };

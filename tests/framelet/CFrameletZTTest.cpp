@@ -128,14 +128,14 @@ TEST(CFrameletZTTest, InitListsTakesTheCoarsestBandsInQuadScanOrder) {
       if (band != 0) lis.push_back(pos);
     }
   }
-  ASSERT_EQ(zt.Lip().size(), 16u);
-  ASSERT_EQ(zt.Lis().size(), 12u);
-  for (size_t k = 0; k < lip.size(); ++k) EXPECT_TRUE(SamePos(zt.Lip()[k], lip[k])) << "lip " << k;
-  for (size_t k = 0; k < lis.size(); ++k) {
+  ASSERT_EQ(zt.Lip().Count(), 16u);
+  ASSERT_EQ(zt.Lis().Count(), 12u);
+  for (uint32_t k = 0; k < lip.size(); ++k) EXPECT_TRUE(SamePos(zt.Lip()[k], lip[k])) << "lip " << k;
+  for (uint32_t k = 0; k < lis.size(); ++k) {
     EXPECT_TRUE(SamePos(zt.Lis()[k].pos, lis[k])) << "lis " << k;
     EXPECT_EQ(zt.Lis()[k].type, kSetTypeA) << "lis " << k;
   }
-  EXPECT_TRUE(zt.Lsp().empty());
+  EXPECT_EQ(zt.Lsp().Count(), 0u);
 }
 
 }  // namespace

@@ -23,14 +23,13 @@ TEST(FrameletOrderMapTest, GivesEveryListedOrderAndZeroElsewhere) {
   for (const FrameletOrderEntry& entry : list) EXPECT_EQ(map.Lookup(entry.pos), entry.order);
 
   const FrameletPos unlisted[] = {
-      {0, 0, 0, 0},   // band 0 below the coarsest level
-      {-1, 0, 1, 1},  // left of the band
-      {0, -1, 1, 1},  // above it
-      {2, 0, 1, 1},   // one past the 2 x 2 coarsest band
-      {0, 4, 0, 3},   // one below a 4 x 4 finest band
-      {0, 0, 2, 1},   // no such level
-      {0, 0, -1, 1},
-      {0, 0, 1, 4},  // no such band
+      {0, 0, 0, 0},                 // band 0 below the coarsest level
+      {-1, 0, 1, 1},                // left of the band
+      {0, -1, 1, 1},                // above it
+      {2, 0, 1, 1},                 // one past the 2 x 2 coarsest band
+      {0, 4, 0, 3},                 // one below a 4 x 4 finest band
+      {0, 0, 2, 1},                 // no such level
+      {0, 0, -1, 1}, {0, 0, 1, 4},  // no such band
   };
   for (const FrameletPos& pos : unlisted) {
     EXPECT_EQ(map.Lookup(pos), 0u) << pos.x << "," << pos.y << "," << pos.level << "," << pos.band;
@@ -111,8 +110,7 @@ TEST(FrameletLayersTest, WindowMaximumIsTheLargestValueInTheWindow) {
   const MaximumCase cases[] = {
       {"-9.0 and 2.5", {{0, 0, 1, 0, -9.0f}, {1, 0, 1, 0, 2.5f}}, {0, 4}, 2.5f},
       {"all negative", {{0, 0, 1, 1, -4.0f}, {1, 1, 1, 1, -0.5f}}, {4, 8}, 0.0f},
-      {"values just outside ignored", {{0, 0, 1, 1, 50.0f}, {1, 0, 1, 1, 3.0f}, {0, 1, 1, 1, 60.0f}}, {5, 6},
-       3.0f},
+      {"values just outside ignored", {{0, 0, 1, 1, 50.0f}, {1, 0, 1, 1, 3.0f}, {0, 1, 1, 1, 60.0f}}, {5, 6}, 3.0f},
       {"empty window", {{0, 0, 1, 0, 7.0f}}, {130, 100}, 0.0f},
       {"finest level", {{3, 3, 0, 3, 12.5f}, {0, 0, 1, 0, 99.0f}}, {16, 100}, 12.5f},
   };

@@ -1,10 +1,10 @@
 // Kind 6's block slots: each band's room, coarsest level first, and the scan
 // that walks them.
+#include "geometry/BlockSlots.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "geometry/BlockSlots.h"
 
 namespace quarlo {
 namespace {

@@ -1,8 +1,8 @@
 // The framelet coders' offspring: four children one level finer, none at
 // the finest level or in the approximation band.
-#include <gtest/gtest.h>
-
 #include "geometry/FrameletOffspring.h"
+
+#include <gtest/gtest.h>
 
 namespace quarlo {
 namespace {

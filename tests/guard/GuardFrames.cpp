@@ -91,12 +91,18 @@ std::vector<GuardFrame> GuardFrameSet() {
 
 const char* GuardValuesName(GuardValues values) {
   switch (values) {
-    case GuardValues::kRandom: return "random";
-    case GuardValues::kSmooth: return "smooth";
-    case GuardValues::kSparse: return "sparse";
-    case GuardValues::kFlat: return "flat";
-    case GuardValues::kHuge: return "huge";
-    case GuardValues::kExactHalf: return "half";
+    case GuardValues::kRandom:
+      return "random";
+    case GuardValues::kSmooth:
+      return "smooth";
+    case GuardValues::kSparse:
+      return "sparse";
+    case GuardValues::kFlat:
+      return "flat";
+    case GuardValues::kHuge:
+      return "huge";
+    case GuardValues::kExactHalf:
+      return "half";
   }
   return "?";
 }

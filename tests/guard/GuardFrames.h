@@ -9,12 +9,12 @@
 namespace quarlo::test {
 
 enum class GuardValues {
-  kRandom,         // wide spread of signs and magnitudes, many below 1
-  kSmooth,         // slowly varying, decaying towards the finer levels
-  kSparse,         // zero but for a few large coefficients
-  kFlat,           // one constant everywhere (zero in one frame)
-  kHuge,           // magnitudes up to just below 2^31, some above 2^24
-  kExactHalf,      // whole numbers and exact halves, the rounding edge
+  kRandom,     // wide spread of signs and magnitudes, many below 1
+  kSmooth,     // slowly varying, decaying towards the finer levels
+  kSparse,     // zero but for a few large coefficients
+  kFlat,       // one constant everywhere (zero in one frame)
+  kHuge,       // magnitudes up to just below 2^31, some above 2^24
+  kExactHalf,  // whole numbers and exact halves, the rounding edge
 };
 
 struct GuardFrame {

@@ -88,8 +88,8 @@ std::map<std::string, std::string> CodeAll() {
     for (const KindLayers& run : runs) {
       for (const int budget : budgets) {
         std::ostringstream key;
-        key << g.width << "x" << g.height << "," << g.levels << "," << test::GuardValuesName(g.values) << ","
-            << g.seed << "," << run.kind << "," << run.layers << "," << budget;
+        key << g.width << "x" << g.height << "," << g.levels << "," << test::GuardValuesName(g.values) << "," << g.seed
+            << "," << run.kind << "," << run.layers << "," << budget;
         outcomes[key.str()] = Outcome(g, coefficients, run.kind, run.layers, budget);
       }
     }

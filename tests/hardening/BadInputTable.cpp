@@ -62,7 +62,6 @@ std::string Pgm(const std::string& setup) {
   return bytes;
 }
 
-
 // A PNG header claiming W x H 8-bit gray samples whose data hold one row.
 std::string PngClaim(const std::string& setup) {
   const std::vector<std::string> parts = Split(setup, ':');

@@ -2,6 +2,8 @@
 // bad_inputs.tsv): the program, run in a fresh folder set up as the row says,
 // ends with the row's exit status and error, touches no file, and never
 // hangs; and docs/errors.md shows exactly these rows.
+#include "BadInputTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "BadInputTable.h"
 #include "support/ProgramRun.h"
 #include "support/ScratchFolder.h"
 
@@ -76,7 +77,8 @@ TEST(BadInputTable, ErrorsPageShowsExactlyTheTestedRows) {
     if (std::find(shown.begin(), shown.end(), line) == shown.end()) ADD_FAILURE() << "docs/errors.md lacks: " << line;
   }
   for (const std::string& line : shown) {
-    if (std::find(tested.begin(), tested.end(), line) == tested.end()) ADD_FAILURE() << "docs/errors.md row untested: " << line;
+    if (std::find(tested.begin(), tested.end(), line) == tested.end())
+      ADD_FAILURE() << "docs/errors.md row untested: " << line;
   }
   EXPECT_TRUE(shown == tested) << "same rows in the same order; regenerate the table with quarlo_bad_input_table";
 }

@@ -4,7 +4,6 @@
 // in OutputFaultTest) end the run with status 5 and its message. No signal
 // is ignored or blocked in the programs the tests start.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>

@@ -11,8 +11,8 @@
 namespace quarlo::hardening {
 
 void WriteRunFiles(const test::ScratchFolder& folder, int width, int height, int levels, int budget, unsigned seed) {
-  folder.Write("param.asc", std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) +
-                                " " + std::to_string(budget) + "\n");
+  folder.Write("param.asc", std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(levels) + " " +
+                                std::to_string(budget) + "\n");
   std::string bytes(4 * static_cast<size_t>(width) * static_cast<size_t>(height), '\0');
   uint32_t state = seed * 2654435761u + 1;
   const int corner = width >> levels;

@@ -3,7 +3,6 @@
 // complete new one, never a partial file. Leftover temporaries under their
 // own names are allowed: nothing can remove them after SIGKILL.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>

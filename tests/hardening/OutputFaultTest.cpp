@@ -3,9 +3,8 @@
 // write past it fails, the one that crosses it is short), memory that runs
 // out. Each run ends with one clear error line and its exit status, and the
 // comp.dat, _temp.in.txt or dec.dat of an earlier run stay as they were.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +75,9 @@ TEST(OutputFault, FolderWithoutWritePermission) {
   };
   const Case cases[] = {
       {"quarlo", {}, 5, "quarlo: comp.dat: cannot create a file in its folder: Permission denied\n"},
-      {"quarlo-decode", {"--budget", "4000"}, 5,
+      {"quarlo-decode",
+       {"--budget", "4000"},
+       5,
        "quarlo-decode: dec.dat: cannot create a file in its folder: Permission denied\n"},
   };
   for (const Case& c : cases) {

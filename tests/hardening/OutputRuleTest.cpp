@@ -3,9 +3,8 @@
 // stays what it was; a symbolic link stays and the file it names is
 // replaced whole; long names still get a temporary beside them; and the
 // programs work with descriptors 0-2 closed.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -80,12 +79,11 @@ class OneOutputRule : public ::testing::TestWithParam<OneOutput> {
   std::string expected;
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, OneOutputRule, ::testing::ValuesIn(kOneOutputs),
-                         [](const auto& programInfo) {
-                           std::string name = programInfo.param.program;
-                           std::erase(name, '-');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, OneOutputRule, ::testing::ValuesIn(kOneOutputs), [](const auto& programInfo) {
+  std::string name = programInfo.param.program;
+  std::erase(name, '-');
+  return name;
+});
 
 TEST_P(OneOutputRule, DashIsStandardOutputAndTheResultLineGoesBesideTheErrors) {
   const test::ProgramRun r = Run("-");
@@ -208,9 +206,9 @@ TEST(ClosedStandardStreams, OutputsAreThoseOfAnOrdinaryRun) {
     WriteRunFiles(folder, 32, 32, 2, 300, 3);
     // Without standard input the dialogue ends at once: kind 1 then.
     const bool noInput = closed[0] == 0;
-    const std::vector<std::string> args = noInput ? std::vector<std::string>{} : std::vector<std::string>{"--kind", "7"};
-    const test::ProgramRun r =
-        test::RunProgram("quarlo", args, folder.Path(), answers, {.closedDescriptors = closed});
+    const std::vector<std::string> args =
+        noInput ? std::vector<std::string>{} : std::vector<std::string>{"--kind", "7"};
+    const test::ProgramRun r = test::RunProgram("quarlo", args, folder.Path(), answers, {.closedDescriptors = closed});
     EXPECT_EQ(r.status, 0) << r.err;
     if (noInput) {
       const test::ScratchFolder kindOne;

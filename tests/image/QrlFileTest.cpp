@@ -1,13 +1,14 @@
 // The image file's header and framing: fields survive a round trip, every
 // field outside its range and every damaged byte of the header is refused,
 // and a file tells whole, cut and damaged apart.
+#include "container/QrlFile.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/QuarloError.h"
-#include "container/QrlFile.h"
 
 namespace quarlo {
 namespace {

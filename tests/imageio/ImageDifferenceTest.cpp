@@ -31,12 +31,12 @@ TEST(ImageDifferenceTest, KnownPairsAndTheirReportLines) {
   // MSE 100/4 = 25; PSNR = 10 log10(65025 / 25) = 34.1514 dB.
   // MSE (1 + 4 + 9 + 0) / 4 = 3.5; PSNR = 10 log10(65025 / 3.5) = 42.6901 dB.
   const std::vector<Case> cases = {
-      {"one pixel off by 10", Image(2, 2, {0, 0, 0, 0}), Image(2, 2, {0, 0, 0, 10}), 25.0,
-       34.15140352195873, 10.0, "PSNR 34.1514 dB, MSE 25.0000, max error 10"},
-      {"signs do not matter", Image(4, 1, {10, 20, 30, 40}), Image(4, 1, {11, 18, 33, 40}), 3.5,
-       42.690123165176345, 3.0, "PSNR 42.6901 dB, MSE 3.5000, max error 3"},
-      {"16-bit compared on the 8-bit scale", Image(1, 1, {257 * 10}, 65535), Image(1, 1, {0}),
-       100.0, 28.130803608679106, 10.0, "PSNR 28.1308 dB, MSE 100.0000, max error 10"},
+      {"one pixel off by 10", Image(2, 2, {0, 0, 0, 0}), Image(2, 2, {0, 0, 0, 10}), 25.0, 34.15140352195873, 10.0,
+       "PSNR 34.1514 dB, MSE 25.0000, max error 10"},
+      {"signs do not matter", Image(4, 1, {10, 20, 30, 40}), Image(4, 1, {11, 18, 33, 40}), 3.5, 42.690123165176345,
+       3.0, "PSNR 42.6901 dB, MSE 3.5000, max error 3"},
+      {"16-bit compared on the 8-bit scale", Image(1, 1, {257 * 10}, 65535), Image(1, 1, {0}), 100.0,
+       28.130803608679106, 10.0, "PSNR 28.1308 dB, MSE 100.0000, max error 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,10 +17,10 @@
 namespace quarlo {
 namespace {
 
-using testing::PngLayout;
 using test::ReadFile;
 using test::ScratchFolder;
 using test::WriteFile;
+using testing::PngLayout;
 
 std::string PgmBytes(const std::string& header, const std::vector<int>& samples, bool wide) {
   std::string bytes = header;
@@ -41,17 +41,14 @@ struct PngCase {
 TEST(ImageFileTest, ReadsEveryPngColourTypeAsGray) {
   const std::vector<PngCase> cases = {
       {"gray8", {PNG_COLOR_TYPE_GRAY, 8, 3, 1, {0, 7, 255}, {}, {}}, 8, {0, 7, 255}},
-      {"gray16", {PNG_COLOR_TYPE_GRAY, 16, 2, 1, {0x01, 0x02, 0xff, 0xff}, {}, {}}, 16,
-       {258, 65535}},
+      {"gray16", {PNG_COLOR_TYPE_GRAY, 16, 2, 1, {0x01, 0x02, 0xff, 0xff}, {}, {}}, 16, {258, 65535}},
       {"gray1", {PNG_COLOR_TYPE_GRAY, 1, 3, 1, {0xa0}, {}, {}}, 8, {255, 0, 255}},
       {"rgb8 red green blue white",
        {PNG_COLOR_TYPE_RGB, 8, 4, 1, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}, {}, {}},
        8,
        {76.245f, 149.685f, 29.07f, 255}},
-      {"rgb16 red", {PNG_COLOR_TYPE_RGB, 16, 1, 1, {0xff, 0xff, 0, 0, 0, 0}, {}, {}}, 16,
-       {0.299f * 65535}},
-      {"rgba8 alpha dropped", {PNG_COLOR_TYPE_RGB_ALPHA, 8, 1, 1, {0, 255, 0, 0}, {}, {}}, 8,
-       {149.685f}},
+      {"rgb16 red", {PNG_COLOR_TYPE_RGB, 16, 1, 1, {0xff, 0xff, 0, 0, 0, 0}, {}, {}}, 16, {0.299f * 65535}},
+      {"rgba8 alpha dropped", {PNG_COLOR_TYPE_RGB_ALPHA, 8, 1, 1, {0, 255, 0, 0}, {}, {}}, 8, {149.685f}},
       {"gray+alpha8", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, 1, {9, 0, 200, 128}, {}, {}}, 8, {9, 200}},
       {"palette with transparency",
        {PNG_COLOR_TYPE_PALETTE, 8, 3, 1, {2, 0, 1}, {{0, 0, 255}, {255, 0, 0}, {10, 10, 10}}, {0}},
@@ -83,13 +80,15 @@ TEST(ImageFileTest, ReadsPgmOfAnyMaxval) {
   };
   const std::vector<PgmCase> cases = {
       {"8-bit", PgmBytes("P5\n3 1\n255\n", {0, 128, 255}, false), 3, 1, 8, 255, {0, 128, 255}},
-      {"16-bit big-endian", PgmBytes("P5 2 1 65535\n", {0x0102, 65535}, true), 2, 1, 16, 65535,
-       {258, 65535}},
+      {"16-bit big-endian", PgmBytes("P5 2 1 65535\n", {0x0102, 65535}, true), 2, 1, 16, 65535, {258, 65535}},
       {"maxval 1000 with comments",
-       PgmBytes("P5\n# made by hand\n1 2 # size\n1000\n", {1000, 3}, true), 1, 2, 10, 1000,
+       PgmBytes("P5\n# made by hand\n1 2 # size\n1000\n", {1000, 3}, true),
+       1,
+       2,
+       10,
+       1000,
        {1000, 3}},
-      {"sample byte equal to a newline", PgmBytes("P5\n2 1\n255\n", {10, 13}, false), 2, 1, 8, 255,
-       {10, 13}},
+      {"sample byte equal to a newline", PgmBytes("P5\n2 1\n255\n", {10, 13}, false), 2, 1, 8, 255, {10, 13}},
   };
   const ScratchFolder dir;
   for (const PgmCase& c : cases) {
@@ -144,8 +143,8 @@ TEST(ImageFileTest, ScalesDeepSamplesToTheByteRange) {
 
 TEST(ImageFileTest, RejectsBrokenFilesNamingThem) {
   const ScratchFolder dir;
-  ASSERT_TRUE(testing::WritePngFixture(
-      dir.File("good.png"), {PNG_COLOR_TYPE_GRAY, 8, 64, 64, std::vector<png_byte>(64 * 64, 7), {}, {}}));
+  ASSERT_TRUE(testing::WritePngFixture(dir.File("good.png"),
+                                       {PNG_COLOR_TYPE_GRAY, 8, 64, 64, std::vector<png_byte>(64 * 64, 7), {}, {}}));
   const std::string png = ReadFile(dir.File("good.png"));
   struct BrokenCase {
     const char* file;

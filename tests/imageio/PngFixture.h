@@ -15,8 +15,8 @@ struct PngLayout final {
   int bitDepth;
   int width;
   int height;
-  std::vector<png_byte> rows;        // packed rows as libpng stores them
-  std::vector<png_color> palette;    // PNG_COLOR_TYPE_PALETTE only
+  std::vector<png_byte> rows;      // packed rows as libpng stores them
+  std::vector<png_color> palette;  // PNG_COLOR_TYPE_PALETTE only
   std::vector<png_byte> paletteAlpha;
 };
 
@@ -32,15 +32,14 @@ inline bool WritePngFixture(const std::string& path, const PngLayout& layout) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
-               static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colorType,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+               layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   if (!layout.palette.empty()) {
     png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
   if (!layout.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
-                 nullptr);
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
   }
   png_write_info(png, info);
   const size_t rowBytes = layout.rows.size() / static_cast<size_t>(layout.height);

@@ -1,11 +1,11 @@
 // The quarlo-decode command line: defaults, options in both forms, and
 // every usage error.
+#include "programs/DecodeCommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "programs/DecodeCommandLine.h"
 
 namespace quarlo {
 namespace {
@@ -17,6 +17,7 @@ TEST(DecodeCommandLine, OptionsAndDefaults) {
   EXPECT_EQ(none.options.output, "dec.dat");
   EXPECT_FALSE(none.options.bytes);
   EXPECT_FALSE(none.options.budget);
+  EXPECT_EQ(none.options.reconstruction, Kind8Reconstruction::kFixed);
 
   const DecodeCommandLine all = ParseDecodeCommandLine({"in/x.dat", "-o", "y.dat", "--bytes=12", "--budget", "0"});
   EXPECT_EQ(all.action, DecodeCommandLine::kRun);
@@ -26,6 +27,13 @@ TEST(DecodeCommandLine, OptionsAndDefaults) {
   EXPECT_EQ(all.options.budget, 0);
 
   EXPECT_EQ(ParseDecodeCommandLine({"--budget=2147483647"}).options.budget, 2147483647);
+  const std::vector<std::pair<std::string, Kind8Reconstruction>> rules = {{"fixed", Kind8Reconstruction::kFixed},
+                                                                          {"adaptive", Kind8Reconstruction::kAdaptive},
+                                                                          {"middle", Kind8Reconstruction::kMiddle}};
+  for (const auto& [name, rule] : rules) {
+    EXPECT_EQ(ParseDecodeCommandLine({"--reconstruction", name}).options.reconstruction, rule) << name;
+    EXPECT_EQ(ParseDecodeCommandLine({"--reconstruction=" + name}).options.reconstruction, rule) << name;
+  }
   EXPECT_EQ(ParseDecodeCommandLine({"x", "--help", "--bogus"}).action, DecodeCommandLine::kHelp);
 }
 
@@ -41,6 +49,8 @@ TEST(DecodeCommandLine, UsageErrors) {
       {{"--bytes=1k"}, "--bytes '1k' is not a whole number"},
       {{"--budget", "2147483648"}, "--budget '2147483648' is not a whole number in 0..2147483647"},
       {{"--budget="}, "--budget '' is not a whole number"},
+      {{"--reconstruction"}, "option '--reconstruction' needs a value"},
+      {{"--reconstruction", "Middle"}, "--reconstruction 'Middle' is not one of fixed, adaptive, middle"},
   };
   for (const auto& [args, error] : cases) {
     const DecodeCommandLine line = ParseDecodeCommandLine(args);

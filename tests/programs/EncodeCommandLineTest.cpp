@@ -1,11 +1,11 @@
 // The command line: the coder kinds that can be chosen, help and version,
 // and every kind of usage error.
+#include "programs/EncodeCommandLine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "programs/EncodeCommandLine.h"
 
 namespace quarlo {
 namespace {

@@ -91,7 +91,9 @@ TEST_F(DecodeProgram, UsageErrorsAndHelp) {
   }
   const Outcome help = Decoder("--help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n", 0), 0u);
+  EXPECT_EQ(
+      help.out.rfind("Usage: quarlo-decode [comp.dat] [-o dec.dat] [--bytes N] [--budget B] [--reconstruction R]\n", 0),
+      0u);
   EXPECT_EQ(Files(), Names{});
 }
 
@@ -164,8 +166,9 @@ TEST_F(DecodeProgram, TheBudgetOfParamAscMustAllowTheStream) {
   WriteFile(dir / "param.asc", "32 32 2 100\n");
   const Outcome other = Decoder("-o x.dat");
   EXPECT_EQ(other.status, 3);
-  EXPECT_EQ(other.err, "quarlo-decode: param.asc: budget 100 allows a payload of at most 116 bytes, but comp.dat holds " +
-                           std::to_string(large.bytes.size()) + "; give the budget with --budget\n");
+  EXPECT_EQ(other.err,
+            "quarlo-decode: param.asc: budget 100 allows a payload of at most 116 bytes, but comp.dat holds " +
+                std::to_string(large.bytes.size()) + "; give the budget with --budget\n");
   EXPECT_FALSE(fs::exists(dir / "x.dat"));
   fs::remove(dir / "param.asc");
   const Outcome beyond = Decoder("--bytes 100000");

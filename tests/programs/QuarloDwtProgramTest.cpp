@@ -184,8 +184,8 @@ TEST(QuarloDwtProgramTest, EncoderFilesFitTheRequestedRate) {
   for (const Case& c : cases) {
     for (const double rate : {0.125, 0.25, 0.5, 1.0, 2.0}) {
       SCOPED_TRACE(std::string("kind ") + c.kind + ", rate " + std::to_string(rate));
-      const auto forward = RunProgram(
-          "quarlo-dwt", {"forward", sample, "--kind", c.kind, "--bpp", std::to_string(rate)}, dir.Path());
+      const auto forward =
+          RunProgram("quarlo-dwt", {"forward", sample, "--kind", c.kind, "--bpp", std::to_string(rate)}, dir.Path());
       ASSERT_EQ(forward.status, 0) << forward.err;
       const auto encode = RunProgram("quarlo", {"--kind", c.kind}, dir.Path(), c.answers);
       ASSERT_EQ(encode.status, 0) << encode.err;

@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import quarlo
+from pgm_files import read_pgm, write_pgm
 
 
 def gray(shape, dtype, seed=0):
@@ -26,21 +27,6 @@ def test_every_bit_plane_gives_the_image_back_within_one(dtype, shape):
     back = quarlo.decode(quarlo.encode(image))
     assert back.dtype == dtype and back.shape == shape
     assert int(np.abs(back.astype(np.int64) - image.astype(np.int64)).max()) <= 1
-
-
-def pgm_samples(dtype):
-    return ">u2" if dtype == np.uint16 else "u1"  # binary PGM: big-endian above 8 bits
-
-
-def write_pgm(path, image):
-    header = b"P5\n%d %d\n%d\n" % (image.shape[1], image.shape[0], np.iinfo(image.dtype).max)
-    path.write_bytes(header + image.astype(pgm_samples(image.dtype)).tobytes())
-
-
-def read_pgm(path, shape, dtype):
-    data = path.read_bytes()
-    samples = data[len(data) - np.dtype(dtype).itemsize * shape[0] * shape[1]:]  # after the header
-    return np.frombuffer(samples, dtype=pgm_samples(dtype)).reshape(shape).astype(dtype)
 
 
 @pytest.mark.parametrize("dtype,kind,rate", [(np.uint8, 8, "0.5"), (np.uint16, 1, "1.5"), (np.uint8, 7, "2")])

@@ -8,11 +8,14 @@ import numpy as np
 import quarlo
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-CALLS = ["encode", "decode", "trim", "info", "encode_coefficients", "decode_coefficients"]
+CALLS = ["encode", "decode", "trim", "info", "read_image", "write_image", "encode_coefficients",
+         "decode_coefficients"]
 
 
-def test_the_docstrings_show_each_call_and_their_examples_run(sample, monkeypatch):
-    monkeypatch.chdir(ROOT)
+def test_the_docstrings_show_each_call_and_their_examples_run(sample, monkeypatch, tmp_path):
+    # The examples read the samples and may write files: a scratch folder that sees examples/.
+    (tmp_path / "examples").symlink_to(ROOT / "examples")
+    monkeypatch.chdir(tmp_path)
     values, levels, budget = sample
     photo = np.arange(96 * 64, dtype=np.uint16).reshape(64, 96) % 4096
     globs = {"np": np, "quarlo": quarlo, "c": values, "stream": quarlo.encode_coefficients(values, levels, budget),

@@ -18,9 +18,9 @@
 namespace quarlo::test {
 
 struct ProgramRun {
-  int status = -1;        // the exit status, or 128 + signal when killed
-  int signal = 0;         // the signal that ended it, if one did
-  bool timedOut = false;  // killed at the end of ChildSetting::timeoutSeconds
+  int status = -1;         // the exit status, or 128 + signal when killed
+  int signal = 0;          // the signal that ended it, if one did
+  bool timedOut = false;   // killed at the end of ChildSetting::timeoutSeconds
   long maxResidentKB = 0;  // the program's peak resident memory
   std::string out;
   std::string err;

@@ -17,8 +17,8 @@ ScratchFolder::ScratchFolder() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + pattern);
   path = pattern;
   // A program run here may drop root; it must still reach and read the folder.
-  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
 }
 
 ScratchFolder::~ScratchFolder() {

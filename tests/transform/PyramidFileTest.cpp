@@ -56,8 +56,7 @@ TEST(PyramidFileTest, RejectsMissingFilesAndWrongSizes) {
       EXPECT_EQ(error.what(), c.message);
     }
   }
-  EXPECT_THROW(WritePyramidFile(dir.File("no/folder/inp.dat"), std::vector<float>(1)),
-               QuarloError);
+  EXPECT_THROW(WritePyramidFile(dir.File("no/folder/inp.dat"), std::vector<float>(1)), QuarloError);
 }
 
 }  // namespace

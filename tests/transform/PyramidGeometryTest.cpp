@@ -15,9 +15,8 @@ TEST(PyramidGeometryTest, PadsToMultiplesOfTwoToTheLevelsPlusOne) {
     int width, height, levels, paddedWidth, paddedHeight;
   };
   const std::vector<Case> cases = {
-      {512, 512, 5, 512, 512}, {512, 512, 4, 512, 512}, {100, 37, 3, 112, 48},
-      {1, 1, 1, 4, 4},         {3, 2, 4, 32, 32},       {513, 64, 5, 576, 64},
-      {8188, 8188, 1, 8188, 8188}, {4096, 1, 11, 4096, 4096},
+      {512, 512, 5, 512, 512}, {512, 512, 4, 512, 512}, {100, 37, 3, 112, 48},       {1, 1, 1, 4, 4},
+      {3, 2, 4, 32, 32},       {513, 64, 5, 576, 64},   {8188, 8188, 1, 8188, 8188}, {4096, 1, 11, 4096, 4096},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " L=" << c.levels);
@@ -40,8 +39,7 @@ TEST(PyramidGeometryTest, RejectsWhatNoFrameCanHold) {
       {5, -1, 3, "image size 5x-1 is empty"},
       {8, 8, 0, "level count 0 is outside 1..15"},
       {8, 8, 16, "level count 16 is outside 1..15"},
-      {8190, 8, 5,
-       "image 8190x8 with 5 levels pads to 8192x64, above the largest frame side of 8191"},
+      {8190, 8, 5, "image 8190x8 with 5 levels pads to 8192x64, above the largest frame side of 8191"},
       {8, 8, 15, "image 8x8 with 15 levels pads to 65536x65536, above the largest frame side of 8191"},
   };
   for (const Case& c : cases) {

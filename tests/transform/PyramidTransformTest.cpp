@@ -51,9 +51,8 @@ TEST(PyramidTransformTest, RoundTripIsExactAfterRounding) {
   struct Case {
     int width, height, levels;
   };
-  const std::vector<Case> cases = {{64, 64, 5}, {512, 512, 5}, {100, 37, 3}, {37, 100, 4},
-                                   {1, 1, 1},   {3, 2, 4},     {257, 129, 5}, {17, 200, 2},
-                                   {128, 64, 6}};
+  const std::vector<Case> cases = {{64, 64, 5}, {512, 512, 5}, {100, 37, 3}, {37, 100, 4}, {1, 1, 1},
+                                   {3, 2, 4},   {257, 129, 5}, {17, 200, 2}, {128, 64, 6}};
   unsigned seed = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " L=" << c.levels);
@@ -93,8 +92,7 @@ TEST(PyramidTransformTest, ConstantImageHasOnlyTheApproximation) {
   const std::vector<float> pyramid = ForwardPyramid(image, g, 128.0f);
   for (int level = 0; level < g.levels; ++level) {
     for (int band = 1; band <= 3; ++band) {
-      EXPECT_LT(LargestIn(pyramid, g, Band(g, level, band)), 1e-3f)
-          << "level " << level << " band " << band;
+      EXPECT_LT(LargestIn(pyramid, g, Band(g, level, band)), 1e-3f) << "level " << level << " band " << band;
     }
   }
   // Each level scales DC by sqrt(2) twice: 72 x 2^4.
@@ -108,8 +106,8 @@ TEST(PyramidTransformTest, ConstantImageHasOnlyTheApproximation) {
 
 TEST(PyramidTransformTest, BandOneHoldsChangesAlongRowsAndBandTwoDownColumns) {
   const PyramidGeometry g = MakePyramidGeometry(64, 64, 3);
-  std::vector<float> stripes(64 * 64);   // varies with x only
-  std::vector<float> bars(64 * 64);      // varies with y only
+  std::vector<float> stripes(64 * 64);  // varies with x only
+  std::vector<float> bars(64 * 64);     // varies with y only
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) {
       stripes[y * 64 + x] = x % 4 < 2 ? 0.0f : 255.0f;
@@ -134,12 +132,11 @@ TEST(PyramidTransformTest, SingleCoefficientSynthesisesAtItsPlace) {
     int level, band, x, y;  // position inside the band
   };
   // Band 0 exists at the coarsest level (3) only.
-  const std::vector<Case> cases = {{3, 0, 0, 0}, {3, 0, 5, 3}, {0, 1, 20, 9},  {0, 2, 7, 30},
-                                   {0, 3, 16, 16}, {1, 1, 10, 4}, {2, 3, 3, 5}, {3, 2, 6, 1}};
+  const std::vector<Case> cases = {{3, 0, 0, 0},   {3, 0, 5, 3},  {0, 1, 20, 9}, {0, 2, 7, 30},
+                                   {0, 3, 16, 16}, {1, 1, 10, 4}, {2, 3, 3, 5},  {3, 2, 6, 1}};
   const PyramidGeometry g = MakePyramidGeometry(128, 128, 4);
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "level " << c.level << " band " << c.band << " at "
-                                      << c.x << "," << c.y);
+    SCOPED_TRACE(::testing::Message() << "level " << c.level << " band " << c.band << " at " << c.x << "," << c.y);
     std::vector<float> pyramid(128 * 128, 0.0f);
     const BandRect band = Band(g, c.level, c.band);
     pyramid[static_cast<size_t>(band.y0 + c.y) * 128 + band.x0 + c.x] = 100.0f;
@@ -169,8 +166,8 @@ TEST(PyramidTransformTest, PaddingEqualsTransformingTheMirroredImage) {
   const PyramidGeometry g = MakePyramidGeometry(5, 3, 2);
   ASSERT_EQ(g.paddedWidth, 8);
   ASSERT_EQ(g.paddedHeight, 8);
-  const std::vector<float> image = {1, 2, 3, 4, 5,  //
-                                    6, 7, 8, 9, 10,  //
+  const std::vector<float> image = {1,  2,  3,  4,  5,   //
+                                    6,  7,  8,  9,  10,  //
                                     11, 12, 13, 14, 15};
   // Columns 0..7 read 0 1 2 3 4 3 2 1; rows 0..7 read 0 1 2 1 0 1 2 1.
   const int columns[8] = {0, 1, 2, 3, 4, 3, 2, 1};

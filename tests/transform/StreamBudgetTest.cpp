@@ -23,8 +23,10 @@ TEST(StreamBudgetTest, FileBytesForRate) {
     int width, height;
     int64_t bytes;
   };
-  const std::vector<Case> cases = {{0.5, 512, 512, 16384}, {0.125, 512, 512, 4096},
-                                   {2.0, 100, 37, 925},    {0.3, 33, 7, 8},
+  const std::vector<Case> cases = {{0.5, 512, 512, 16384},
+                                   {0.125, 512, 512, 4096},
+                                   {2.0, 100, 37, 925},
+                                   {0.3, 33, 7, 8},
                                    {8.0, 8191, 8191, 67092481}};
   for (const Case& c : cases) {
     EXPECT_EQ(FileBytesForRate(c.bitsPerPixel, c.width, c.height), c.bytes) << c.bitsPerPixel;
@@ -39,8 +41,7 @@ TEST(StreamBudgetTest, BudgetLeavesTheOverheadOut) {
     int64_t fileBytes;
     int32_t budget;
   };
-  const std::vector<Case> cases = {
-      {16384, 16364}, {21, 1}, {20, 0}, {18, 0}, {2147483667LL, 2147483647}};
+  const std::vector<Case> cases = {{16384, 16364}, {21, 1}, {20, 0}, {18, 0}, {2147483667LL, 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(BudgetForFileBytes(c.fileBytes), c.budget) << c.fileBytes;
   try {
     BudgetForFileBytes(17);
@@ -97,10 +98,8 @@ int64_t FileBytesWhenCodingUntilSpent(int32_t budget, int leadIn, const Symbol& 
 
 TEST(StreamBudgetTest, FilesNeverExceedTheSizeAndComeClose) {
   // From a likely symbol (under a bit each) to an empty share (16 bits).
-  const std::vector<Symbol> symbols = {{"likely", 0, 250, 256},
-                                       {"half", 0, 1, 2},
-                                       {"rare", 255, 256, 256},
-                                       {"empty share", 3, 3, 256}};
+  const std::vector<Symbol> symbols = {
+      {"likely", 0, 250, 256}, {"half", 0, 1, 2}, {"rare", 255, 256, 256}, {"empty share", 3, 3, 256}};
   for (const Symbol& s : symbols) {
     SCOPED_TRACE(s.name);
     int64_t largestShortfall = 0;

@@ -25,6 +25,7 @@ using test::ZtCoder;
 // its cleared quadrant (0..1, 0..1), then band 1 (2, 0) (3, 0) (2, 1) (3, 1),
 // band 2 (0, 2) (1, 2) (0, 3) (1, 3) and band 3.
 const ScriptCase kScripts[] = {
+    // clang-format off
     // Each level-0 cell a root coded 0 with D3; everything finer is inside a
     // zero tree; one pass.
     {"AllZero", 16, 8, 2, {}, "D3:0x8 |", true},
@@ -51,6 +52,7 @@ const ScriptCase kScripts[] = {
     // no cell of level 2 is coded while (0, 0) of level 0 is significant.
     {"ClearedQuadrantMarksBelow", 8, 8, 2, {{0, 0, 8.0f}},
      "D3:1 D2:0 D3:0 D3:0 R:0 | D3:0x4 R:0 | D3:0x4 R:0 | D3:0x4 |", true},
+    // clang-format on
 };
 
 class ZeroTreeScript : public testing::TestWithParam<ScriptCase> {};

@@ -1,5 +1,7 @@
 // Tests of the zero-tree pyramid: intake of a frame, the first threshold,
 // parent and offspring relations and the tree significance tests.
+#include "geometry/CZeroTree.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "base/QuarloError.h"
-#include "geometry/CZeroTree.h"
 #include "zerotree/ZtTestSupport.h"
 
 namespace quarlo {

@@ -1,12 +1,14 @@
-// Tests of the fixed-capacity list: removal with the tail trim, and the walk
-// that sees entries appended while it runs.
+// Tests of the fixed-capacity list: the sweep that drops entries in place
+// and sees entries appended while it runs.
+#include "geometry/CZtList.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "geometry/CZtList.h"
 #include "zerotree/CZtSPIHTEnc.h"
 
 namespace quarlo {
@@ -19,37 +21,37 @@ void Fill(PointList& list, int n) {
   for (int i = 0; i < n; ++i) list.Append({i, 0, 2});
 }
 
-std::vector<int> LiveCols(PointList& list) {
+std::vector<int> LiveCols(const PointList& list) {
   std::vector<int> cols;
-  list.Walk([&](ZtPoint& p) {
-    cols.push_back(p.col);
-    return false;
-  });
+  for (const ZtPoint& p : list) cols.push_back(p.col);
   return cols;
 }
 
-TEST(CZtList, RemoveTrimsTheTail) {
+using Sweep = PointList::Sweep;
+const auto kNothing = [](const ZtPoint&) {};
+
+TEST(CZtList, SweepClosesTheGapsOfDroppedEntries) {
   const struct {
-    std::vector<int> removed;  // positions, in order, of a list of 6
-    uint32_t count;
+    std::vector<int> dropped;  // columns of a list of 6
     std::vector<int> live;
   } cases[] = {
-      {{2}, 6, {0, 1, 3, 4, 5}},       // a middle entry: count unchanged
-      {{5}, 5, {0, 1, 2, 3, 4}},       // the last entry
-      {{3, 4, 5}, 3, {0, 1, 2}},       // the last, with removed slots before it
-      {{1, 4, 5, 1}, 4, {0, 2, 3}},    // removing a removed slot again does nothing
-      {{0, 1, 2, 3, 4, 5}, 0, {}},     // everything
-      {{5, 4, 3, 2, 1, 0}, 0, {}},     // everything, from the back
+      {{2}, {0, 1, 3, 4, 5}},    // a middle entry
+      {{5}, {0, 1, 2, 3, 4}},    // the last entry
+      {{0}, {1, 2, 3, 4, 5}},    // the first entry
+      {{1, 3, 4}, {0, 2, 5}},    // several, one gap after another
+      {{0, 1, 2, 3, 4, 5}, {}},  // everything
   };
   for (const auto& c : cases) {
     PointList list(16);
     Fill(list, 6);
-    for (const int position : c.removed) list.Remove(list[static_cast<uint32_t>(position)]);
-    EXPECT_EQ(list.Count(), c.count);
+    std::vector<int> visited;
+    EXPECT_FALSE(list.SweepAhead(0, kNothing, [&](ZtPoint& p) {
+      visited.push_back(p.col);
+      return std::count(c.dropped.begin(), c.dropped.end(), p.col) != 0 ? Sweep::kDrop : Sweep::kKeep;
+    }));
+    EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(list.Count(), static_cast<uint32_t>(c.live.size()));
     EXPECT_EQ(LiveCols(list), c.live);
-    if (list.Count() > 0) {
-      EXPECT_NE(list[list.Count() - 1].level, kZtRemoved);
-    }
   }
 }
 
@@ -63,60 +65,43 @@ TEST(CZtList, ClearEmptiesAndAppendRestartsAtTheFront) {
   EXPECT_EQ(LiveCols(list), std::vector<int>{9});
 }
 
-TEST(CZtList, WalkVisitsEntriesAppendedOnTheWay) {
+TEST(CZtList, SweepVisitsEntriesAppendedOnTheWay) {
   PointList list(32);
   Fill(list, 3);
   std::vector<int> visited;
-  list.Walk([&](ZtPoint& p) {
+  list.SweepAhead(0, kNothing, [&](ZtPoint& p) {
     visited.push_back(p.col);
     if (p.col < 3) list.Append({p.col + 10, 0, 2});  // each original entry adds one
-    return false;
+    return p.col == 1 ? Sweep::kDrop : Sweep::kKeep;
   });
   EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 10, 11, 12}));
+  EXPECT_EQ(LiveCols(list), (std::vector<int>{0, 2, 10, 11, 12}));
 }
 
-TEST(CZtList, WalkFollowsATrimBehindIt) {
-  PointList list(8);
-  Fill(list, 5);
-  list.Remove(list[3]);
-  std::vector<int> visited;
-  list.Walk([&](ZtPoint& p) {
-    visited.push_back(p.col);
-    if (p.col == 2) {
-      list.Remove(list[4]);  // trims 4 and 3
-      EXPECT_EQ(list.Count(), 3u);
-      list.Append({20, 0, 2});  // lands at position 3, next in the walk
-    }
-    return false;
-  });
-  EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 20}));
-}
-
-TEST(CZtList, WalkEndsWhenTheCurrentLastEntryGoes) {
-  PointList list(8);
-  Fill(list, 4);
-  list.Remove(list[2]);
-  std::vector<int> visited;
-  list.Walk([&](ZtPoint& p) {
-    visited.push_back(p.col);
-    list.Remove(p);  // removing 3 trims 2 and 3 as well
-    return false;
-  });
-  EXPECT_EQ(visited, (std::vector<int>{0, 1, 3}));
-  EXPECT_EQ(list.Count(), 0u);
-}
-
-TEST(CZtList, WalkStopsWhenTheVisitorSaysSo) {
+TEST(CZtList, SweepStopsWhereTheVisitorSaysSoAndKeepsTheRest) {
   PointList list(8);
   Fill(list, 6);
-  list.Remove(list[0]);
-  int calls = 0;
-  EXPECT_TRUE(list.Walk([&](ZtPoint& p) {
-    ++calls;
-    return p.col == 3;
+  std::vector<int> visited;
+  EXPECT_TRUE(list.SweepAhead(0, kNothing, [&](ZtPoint& p) {
+    visited.push_back(p.col);
+    if (p.col == 3) return Sweep::kStop;
+    return p.col == 1 ? Sweep::kDrop : Sweep::kKeep;
   }));
-  EXPECT_EQ(calls, 3);  // 1, 2, 3
-  EXPECT_FALSE(list.Walk([](ZtPoint&) { return false; }));
+  EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(LiveCols(list), (std::vector<int>{0, 2, 3, 4, 5}));
+  EXPECT_FALSE(list.SweepAhead(0, kNothing, [](ZtPoint&) { return Sweep::kKeep; }));
+}
+
+TEST(CZtList, SweepShowsTheEntryAheadBeforeEachStep) {
+  PointList list(16);
+  Fill(list, 6);
+  std::vector<int> shown;
+  list.SweepAhead(
+      2, [&](const ZtPoint& p) { shown.push_back(p.col); },
+      [](ZtPoint& p) { return p.col % 2 == 0 ? Sweep::kDrop : Sweep::kKeep; });
+  // Ahead of the sweep the slots still hold what was appended: 2..5.
+  EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(LiveCols(list), (std::vector<int>{1, 3, 5}));
 }
 
 #ifdef __linux__

@@ -32,8 +32,13 @@ const ScriptCase kScripts[] = {
     {"AllZero", 16, 8, 2, {}, "S:0x8 A:0x8 |", true},
     // -5.2 in the approximation at (1, 0), T0 = 4: symbol 2, refined with 0
     // at T = 4 (5 < 6) and with 1 at T = 2 (3 >= 3), nothing at T = 1.
-    {"MinusFivePointTwo", 4, 4, 1, {{1, 0, -5.2f}},
-     "S:0 S:2 S:0 S:0 A:0x4 R:0 | S:0x3 A:0x4 R:1 | S:0x3 A:0x4 |", true},
+    {"MinusFivePointTwo",
+     4,
+     4,
+     1,
+     {{1, 0, -5.2f}},
+     "S:0 S:2 S:0 S:0 A:0x4 R:0 | S:0x3 A:0x4 R:1 | S:0x3 A:0x4 |",
+     true},
     // 4 x 4, L = 1: the set of (0, 0) covers only the cleared quadrant; those
     // of (1, 0), (0, 1), (1, 1) cover bands 1, 2, 3 with children in order
     // (2c, 2r), (2c + 1, 2r), (2c, 2r + 1), (2c + 1, 2r + 1). No type-B sets.
@@ -97,13 +102,12 @@ TEST(CZtSPIHTEnc, BudgetStopInsideATypeASplit) {
       }
       EXPECT_EQ(coder.lip.Count(), 16u);  // the level-0 coefficients only
       int setsOf20 = 0;
-      coder.lis.Walk([&](ZtSetEntry& e) {
+      for (const ZtSetEntry& e : coder.lis) {
         if (e.col == 2 && e.row == 0 && e.level == 0) {
           ++setsOf20;
           EXPECT_EQ(e.type, kSetTypeA);
         }
-        return false;
-      });
+      }
       EXPECT_EQ(setsOf20, 1);
     }
   }

@@ -51,11 +51,14 @@ void CheckCoder(ZtCoder kind, const Geometry& g, uint32_t seed) {
   const auto frame = MakeFrame(RandomImage(g.width, g.height, g.levels, seed, 8));
   const std::unique_ptr<CZeroTreeEnc> coder = LoadedCoder(kind, *frame);
   // The values every coder codes: the pyramid a plain tree loads (the SPIHT
-  // coder keeps its own form and leaves its pyramid empty).
+  // coder reads the frame in place, and its pyramid holds no cells).
   CZeroTree plain(g.width, g.height, g.levels);
   plain.LoadFrame(*frame);
   const std::vector<std::vector<float>> original = PyramidValues(plain);
-  const std::vector<std::vector<float>> loaded = PyramidValues(*coder);
+  ASSERT_EQ(coder->pyramid.HoldsCells(), kind == ZtCoder::kZeroTree);
+  if (kind == ZtCoder::kZeroTree) {
+    EXPECT_TRUE(PyramidValues(*coder) == original);
+  }
   const auto valueAt = [&](int l, int col, int row) {
     return original[l][static_cast<size_t>(row) * coder->pyramid.Level(l).width + col];
   };
@@ -99,17 +102,16 @@ void CheckCoder(ZtCoder kind, const Geometry& g, uint32_t seed) {
   EXPECT_EQ(thresholds, expectedThresholds);
   ASSERT_GT(coder->threshold, 64) << "the frame should span several bit planes";
 
-  // SPIHT leaves its pyramid alone; the zero-tree coder clears exactly the
-  // coefficients it coded as significant.
-  std::vector<std::vector<float>> expectedValues = kind == ZtCoder::kZeroTree ? original : loaded;
+  // The zero-tree coder clears exactly the coefficients it coded as
+  // significant.
   if (kind == ZtCoder::kZeroTree) {
-    EXPECT_TRUE(loaded == original);
+    std::vector<std::vector<float>> expectedValues = original;
     for (uint32_t i = 0; i < coder->lsp.Count(); ++i) {
       const ZtSigEntry& e = coder->lsp[i];
       expectedValues[e.level][static_cast<size_t>(e.row) * coder->pyramid.Level(e.level).width + e.col] = 0.0f;
     }
+    EXPECT_TRUE(PyramidValues(*coder) == expectedValues);
   }
-  EXPECT_TRUE(PyramidValues(*coder) == expectedValues);
 }
 
 TEST(ZtCrossCheck, SignificanceAndRefinementPassByPass) {

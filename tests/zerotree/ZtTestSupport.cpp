@@ -74,7 +74,9 @@ std::vector<StreamState> ReplayScript(ZtCoder set, const std::string& script, in
   ArithEncoder encoder(sink);
   CodeHeader(encoder, headerBits);
   std::map<std::string, std::unique_ptr<CBasicEncoder>> models;
-  const auto add = [&](const std::string& name, int n) { models[name] = std::make_unique<CBasicEncoder>(encoder, n, 256); };
+  const auto add = [&](const std::string& name, int n) {
+    models[name] = std::make_unique<CBasicEncoder>(encoder, n, 256);
+  };
   add("R", 2);
   if (set == ZtCoder::kSpiht) {
     add("S", 3);
@@ -105,7 +107,8 @@ std::vector<StreamState> ReplayScript(ZtCoder set, const std::string& script, in
     const size_t colon = token.find(':');
     const size_t times = token.find('x');
     if (colon == std::string::npos) throw std::invalid_argument("bad script token " + token);
-    const int symbol = std::stoi(token.substr(colon + 1, times == std::string::npos ? std::string::npos : times - colon - 1));
+    const int symbol =
+        std::stoi(token.substr(colon + 1, times == std::string::npos ? std::string::npos : times - colon - 1));
     const int repeat = times == std::string::npos ? 1 : std::stoi(token.substr(times + 1));
     CBasicEncoder& model = *models.at(token.substr(0, colon));
     for (int i = 0; i < repeat; ++i) model.Encode(symbol);
