@@ -25,7 +25,7 @@ OptionReader::OptionReader(const std::vector<std::string>& argsIn, size_t first,
                            std::vector<std::string> valueOptionsIn, std::vector<std::string> flagsIn)
     : args(argsIn), next(first), valueOptions(std::move(valueOptionsIn)), flags(std::move(flagsIn)) {}
 
-bool OptionReader::Takes(const std::vector<std::string>& options, const std::string& option) const {
+bool OptionReader::Takes(const std::vector<std::string>& options, const std::string& option) {
   return std::find(options.begin(), options.end(), option) != options.end();
 }
 

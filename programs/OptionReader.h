@@ -49,7 +49,7 @@ class OptionReader final {
   bool Next(Item& item);
 
  private:
-  bool Takes(const std::vector<std::string>& options, const std::string& option) const;
+  static bool Takes(const std::vector<std::string>& options, const std::string& option);
 
   const std::vector<std::string>& args;
   size_t next;

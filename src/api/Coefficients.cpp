@@ -123,13 +123,13 @@ std::vector<uint8_t> EncodeCoefficients(std::span<const float> values, const Coe
   });
 }
 
-DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> bytes, const CoefficientDecoding& d) {
+DecodedCoefficients DecodeCoefficients(std::span<const uint8_t> stream, const CoefficientDecoding& decoding) {
   return ApiStep("", [&] {
-    const ChunkPayload payload = ParseChunk(bytes, kStreamName);
+    const ChunkPayload payload = ParseChunk(stream, kStreamName);
     DecodeOptions options;
-    options.budget = d.budget;
-    options.bytes = d.payloadBytes;
-    options.reconstruction = Kind8Rule(d.reconstruction);
+    options.budget = decoding.budget;
+    options.bytes = decoding.payloadBytes;
+    options.reconstruction = Kind8Rule(decoding.reconstruction);
     const DecodeResult r = CImageDec(payload, kStreamName).Decode(options);
     DecodedCoefficients out;
     out.width = r.header.width;

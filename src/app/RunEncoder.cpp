@@ -58,9 +58,9 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   // Declared after the frame: an early exit waits for the dump before the
   // frame goes.
   std::future<void> dumping;
-  if (dump && CoderKeepsFrame(kind)) {
+  if (dump != nullptr && CoderKeepsFrame(kind)) {
     dumping = std::async(std::launch::async, [&frame, path = dump->Path()] { frame.DumpText(path, false, false); });
-  } else if (dump) {
+  } else if (dump != nullptr) {
     frame.DumpText(dump->Path(), false, false);
   }
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
@@ -84,10 +84,10 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   // first: when its move fails, the earlier pair is left as it was. Signals
   // wait until both are in place.
   stream.CheckReplaceable();
-  if (dump) dump->CheckReplaceable();
+  if (dump != nullptr) dump->CheckReplaceable();
   const CHeldSignals held;
   stream.Commit();
-  if (dump) dump->Commit();
+  if (dump != nullptr) dump->Commit();
   if (bits.Truncated()) {
     std::fflush(out);
     std::fprintf(err, "quarlo: warning: %s: the stream reached the limit of %u payload bytes and was cut there\n",

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/QuarloError.h"
 
@@ -16,8 +17,8 @@ std::string SystemReason() { return std::strerror(errno); }
 
 }  // namespace
 
-COutBitFile::COutBitFile(const std::string& fileNameIn, uint32_t payloadLimit)
-    : COutBitBuffer(payloadLimit), fileName(fileNameIn) {
+COutBitFile::COutBitFile(std::string fileNameIn, uint32_t payloadLimit)
+    : COutBitBuffer(payloadLimit), fileName(std::move(fileNameIn)) {
   file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr)
     throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot create the output file: " + SystemReason());
@@ -30,7 +31,7 @@ COutBitFile::~COutBitFile() {
 void COutBitFile::Finish() {
   assert(file != nullptr && "Finish is called once");
   const std::vector<uint8_t>& payload = FinishPayload();
-  const uint32_t n = static_cast<uint32_t>(payload.size());
+  const auto n = static_cast<uint32_t>(payload.size());
   bool written = true;
   if (n != 0) {
     const std::array<uint8_t, 4> length = ChunkLengthField(n);

@@ -21,7 +21,7 @@ class COutBitFile final : public COutBitBuffer {
   // before any work is done. Throws QuarloError when it cannot.
   // payloadLimit is kChunkLimit for the file format; a smaller one lets a
   // test reach the cut without megabytes of input.
-  explicit COutBitFile(const std::string& fileName, uint32_t payloadLimit = kChunkLimit);
+  explicit COutBitFile(std::string fileName, uint32_t payloadLimit = kChunkLimit);
   ~COutBitFile() override;  // closes the file if still open; writes nothing
 
   COutBitFile(const COutBitFile&) = delete;

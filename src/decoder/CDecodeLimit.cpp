@@ -30,7 +30,7 @@ CDecodeLimit::CDecodeLimit(const ArithDecoder& decoderIn, const CInBitStream& bi
       testLimit(testLimitIn) {
   if (complete) {
     // N = ceil((F + 16) / 8) + 2 gives F in [8N - 39, 8N - 32].
-    const int64_t n = static_cast<int64_t>(payload.size());
+    const auto n = static_cast<int64_t>(payload.size());
     endLow = 8 * n - 39;
     endHigh = 8 * n - 32;
     for (int64_t i = n * 8 - 1; i >= 0; --i) {

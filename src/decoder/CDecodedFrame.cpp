@@ -23,7 +23,7 @@ void CDecodedFrame::Write(std::FILE* file, const std::string& fileName) const {
   std::vector<uint8_t> row(static_cast<size_t>(width) * 4);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      const uint32_t bits = std::bit_cast<uint32_t>(At(x, y));
+      const auto bits = std::bit_cast<uint32_t>(At(x, y));
       uint8_t* out = &row[static_cast<size_t>(x) * 4];
       out[0] = static_cast<uint8_t>(bits);
       out[1] = static_cast<uint8_t>(bits >> 8);

@@ -55,8 +55,10 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
   decoder = &decoderIn;
   limit = &limitIn;
   const uint32_t startBits = decoderIn.BitsUsed();
-  CAcPlusRlcDec flags(decoderIn, kBlockFlagCoder), coefs(decoderIn, kDecisionCoder);
-  CBasicDecoder refine(decoderIn, kRlcRefinementModel), sign(decoderIn, kRlcSignModel);
+  CAcPlusRlcDec flags(decoderIn, kBlockFlagCoder);
+  CAcPlusRlcDec coefs(decoderIn, kDecisionCoder);
+  CBasicDecoder refine(decoderIn, kRlcRefinementModel);
+  CBasicDecoder sign(decoderIn, kRlcSignModel);
   flagCoder = &flags;
   coefCoder = &coefs;
   refineModel = &refine;

@@ -60,7 +60,8 @@ DecodeResult CImageDec::Decode(const DecodeOptions& options) const {
   DecodeResult result = DecodeOnce(header, options, CDecodeLimit::kNoTestLimit, secondPassAt);
   if (secondPassAt != CDecodeLimit::kNoTestLimit) {
     uint64_t unused = CDecodeLimit::kNoTestLimit;
-    result = DecodeOnce(header, options, secondPassAt, unused);
+    // The point the first pass found is the second pass's test limit.
+    result = DecodeOnce(header, options, secondPassAt, unused);  // NOLINT(readability-suspicious-call-argument)
     // Only a known budget lets decoding run past a point where the chunk
     // could have ended.
     assert(unused == CDecodeLimit::kNoTestLimit && options.budget);

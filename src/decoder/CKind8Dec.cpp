@@ -19,21 +19,21 @@ class CKind8Dec::Side final {
   ArithDecoder* decoder = nullptr;  // set while Decode runs
   CDecodeLimit* limit = nullptr;
 
-  bool Stop() { return limit->Stop(); }
+  bool Stop() const { return limit->Stop(); }
   template <class Model>
-  int Significance(Model& m, int, int, int) {
+  int Significance(Model& m, int /*x*/, int /*y*/, int /*tLog2*/) {
     return DecodeKind8Decision(*decoder, m);
   }
   template <class Model>
-  int Sign(Model& m, int, int) {
+  int Sign(Model& m, int /*x*/, int /*y*/) {
     return DecodeKind8Decision(*decoder, m);
   }
   template <class Model>
-  int SetA(Model& m, int, int, int) {
+  int SetA(Model& m, int /*x*/, int /*y*/, int /*tLog2*/) {
     return DecodeKind8Decision(*decoder, m);
   }
   template <class Model>
-  int SetB(Model& m, int, int, int) {
+  int SetB(Model& m, int /*x*/, int /*y*/, int /*tLog2*/) {
     return DecodeKind8Decision(*decoder, m);
   }
   template <class Model>
@@ -42,11 +42,11 @@ class CKind8Dec::Side final {
     if (bit != 0) s.magnitude += uint32_t{1} << tLog2;
     return bit;
   }
-  uint32_t FoundMagnitude(int, int, int tLog2) const { return uint32_t{1} << tLog2; }
+  static uint32_t FoundMagnitude(int /*x*/, int /*y*/, int tLog2) { return uint32_t{1} << tLog2; }
   // The decoder reads nothing that is not in the traversal's own state.
-  void PrefetchPoint(int, int) const {}
-  void PrefetchSet(const Kind8Set&) const {}
-  void PrefetchRefinement(const Kind8Sig&) const {}
+  void PrefetchPoint(int /*x*/, int /*y*/) const {}
+  void PrefetchSet(const Kind8Set& /*set*/) const {}
+  void PrefetchRefinement(const Kind8Sig& /*sig*/) const {}
 };
 
 CKind8Dec::CKind8Dec(const StreamHeader& header)
@@ -95,6 +95,7 @@ std::vector<double> CKind8Dec::BandSlopes() const {
       fits[static_cast<size_t>(BandNumber(lsp[i].x, lsp[i].y))].Add(lsp[i].magnitude, IntervalWidth(i));
   }
   std::vector<double> slopes;
+  slopes.reserve(fits.size());
   constexpr uint32_t kFewest = 8;
   for (const CLaplacianFit& f : fits) slopes.push_back(f.Count() < kFewest ? 0.0 : f.Slope());
   return slopes;

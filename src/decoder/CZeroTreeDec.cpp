@@ -25,7 +25,7 @@ bool CZeroTreeDec::AddSignificant(int l, int col, int row, int tLog2, bool negat
   // fill. So the frame index names the cell alone, and one bit per index
   // (not the pyramid's 8-byte cell, which kind 1 would touch only here)
   // tells whether it is significant already.
-  const uint32_t width = static_cast<uint32_t>(pyramid.Level(pyramid.Finest()).Cols());
+  const auto width = static_cast<uint32_t>(pyramid.Level(pyramid.Finest()).Cols());
   const uint32_t index = static_cast<uint32_t>(row) * width + static_cast<uint32_t>(col);
   uint64_t& word = significant[index / 64u];
   const uint64_t bit = uint64_t{1} << (index % 64u);
@@ -52,8 +52,10 @@ void CZeroTreeDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limitIn) {
   decoder = &decoderIn;
   limit = &limitIn;
   CBasicDecoder R(decoderIn, kZeroTreeRefinementModel);
-  CBasicDecoder d0(decoderIn, kDominantModel), d1(decoderIn, kDominantModel), d2(decoderIn, kDominantModel),
-      d3(decoderIn, kDominantModel);
+  CBasicDecoder d0(decoderIn, kDominantModel);
+  CBasicDecoder d1(decoderIn, kDominantModel);
+  CBasicDecoder d2(decoderIn, kDominantModel);
+  CBasicDecoder d3(decoderIn, kDominantModel);
   DominantModels models{{&d0, &d1, &d2, &d3}};
   for (int tLog2 = FloorLog2(static_cast<uint32_t>(threshold));; --tLog2) {
     const int T = 1 << tLog2;

@@ -46,7 +46,7 @@ class CZeroTreeDec : public CZeroTree {
   // already, which the encoder cannot have coded.
   [[nodiscard]] bool AddSignificant(int l, int col, int row, int tLog2, bool negative);
   // Mirror of RefineEntry: one bit of R halves the entry's interval.
-  void RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry);
+  static void RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry);
 
   ArithDecoder* decoder = nullptr;  // set while Decode runs
   CDecodeLimit* limit = nullptr;

@@ -67,7 +67,7 @@ ChunkPayload ReadChunkFile(const std::string& fileName) {
   // The largest file a chunk can make, checked before anything is read or
   // held in memory.
   const uint64_t largest = uint64_t{kChunkPayloadLimit} + 4;
-  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  const auto size = static_cast<uint64_t>(info.st_size);
   if (size > largest) {
     Fail(fileName, std::to_string(size) + " bytes; a chunk holds at most " + std::to_string(kChunkPayloadLimit) +
                        " bytes of payload");

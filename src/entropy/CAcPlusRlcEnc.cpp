@@ -83,6 +83,7 @@ void CAcPlusRlcEnc::CodeRunLength(int length) {
   }
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): its assert reads the budget.
 bool CAcPlusRlcEnc::RefuseWhileHalted() const {
   // Within a pass the budget only shrinks, so a halted coder is over budget;
   // a raised limit without Reset is a caller error.

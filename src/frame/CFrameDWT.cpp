@@ -62,7 +62,7 @@ float CFrameDWT::MaxMagnitude() const {
   const BandMatrix& approximation = Band(static_cast<int>(levelCount) - 1, 0);
   const float first = std::fabs(approximation.data[0]);
   if (std::isnan(first)) return first;
-  uint32_t maximum = std::bit_cast<uint32_t>(first);
+  auto maximum = std::bit_cast<uint32_t>(first);
   const auto visit = [&maximum](const BandMatrix& band) {
     const size_t count = band.ElementCount();
     const float* const values = band.data;
@@ -81,7 +81,7 @@ float CFrameDWT::MaxMagnitude() const {
 }
 
 int32_t CFrameDWT::CopyTo(void* buffer, int32_t capacity) const {
-  uint8_t* out = static_cast<uint8_t*>(buffer);
+  auto* out = static_cast<uint8_t*>(buffer);
   int32_t remaining = capacity;
   for (unsigned i = 0; i < levelCount && remaining > 0; ++i) {
     for (int b = 0; b < 4 && remaining > 0; ++b) {

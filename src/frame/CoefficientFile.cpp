@@ -63,7 +63,8 @@ size_t FirstOutOfRange(const float* values, size_t count) {
   for (size_t start = 0; start < count; start += kBlock) {
     const size_t end = std::min(count, start + kBlock);
     uint32_t out = 0;
-    for (size_t k = start; k < end; ++k) out |= (std::bit_cast<uint32_t>(values[k]) & 0x7fffffffu) >= kLimitBits;
+    for (size_t k = start; k < end; ++k)
+      out |= static_cast<uint32_t>((std::bit_cast<uint32_t>(values[k]) & 0x7fffffffu) >= kLimitBits);
     if (out == 0) continue;
     for (size_t k = start; k < end; ++k) {
       if (!(std::fabs(values[k]) < 2147483648.0f)) return k;
@@ -145,8 +146,8 @@ void CFrameDWT::CheckCoefficients() const {
       const size_t count = band.ElementCount();
       const size_t k = FirstOutOfRange(values, count);
       if (k == count) continue;
-      const uint32_t x = static_cast<uint32_t>(k % lv.width);
-      const uint32_t y = static_cast<uint32_t>(k / lv.width);
+      const auto x = static_cast<uint32_t>(k % lv.width);
+      const auto y = static_cast<uint32_t>(k / lv.width);
       const uint32_t fileColumn = x + ((b & 1) != 0 ? lv.width : 0);
       const uint32_t fileRow = y + ((b & 2) != 0 ? lv.height : 0);
       const uint64_t offset = 4 * (uint64_t{fileRow} * static_cast<uint32_t>(width) + fileColumn);

@@ -31,14 +31,14 @@ template <class Unsigned>
 char* DigitsBackward(char* end, Unsigned value) {
   char* p = end;
   while (value >= 100) {
-    const unsigned pair = static_cast<unsigned>(value % 100);
+    const auto pair = static_cast<unsigned>(value % 100);
     value /= 100;
     p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    std::memcpy(p, kDigitPairs + 2 * size_t{pair}, 2);
   }
   if (value >= 10) {
     p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * static_cast<unsigned>(value), 2);
+    std::memcpy(p, kDigitPairs + 2 * static_cast<size_t>(value), 2);
   } else {
     *--p = static_cast<char>('0' + static_cast<unsigned>(value));
   }
@@ -53,7 +53,7 @@ char* HundredthsField(char* out, bool negative, uint32_t hundredths) {
   const size_t width = length > kFieldWidth ? length : kFieldWidth;
   std::memset(out, ' ', kFieldWidth);
   char* const end = out + width;
-  std::memcpy(end - 2, kDigitPairs + 2 * (hundredths % 100), 2);
+  std::memcpy(end - 2, kDigitPairs + 2 * size_t{hundredths % 100}, 2);
   end[-3] = '.';
   char* const digits = DigitsBackward(end - 3, whole);
   if (negative) digits[-1] = '-';
@@ -62,7 +62,7 @@ char* HundredthsField(char* out, bool negative, uint32_t hundredths) {
 
 // Copies [begin, end) right-aligned in the nine-character field.
 [[gnu::noinline]] char* PadInto(char* out, const char* begin, const char* end) {
-  const size_t length = static_cast<size_t>(end - begin);
+  const auto length = static_cast<size_t>(end - begin);
   for (size_t i = length; i < kFieldWidth; ++i) *out++ = ' ';
   std::memcpy(out, begin, length);
   return out + length;
@@ -74,7 +74,7 @@ template <class Unsigned>
 [[gnu::noinline]] char* WholeField(char* out, bool negative, Unsigned whole) {
   char text[kFixed2MaxChars];
   char* const end = text + kFixed2MaxChars;
-  std::memcpy(end - 3, ".00", 3);
+  std::memcpy(end - 3, ".00", 3);  // NOLINT(bugprone-not-null-terminated-result): field text, not a C string
   char* p = DigitsBackward(end - 3, whole);
   if (negative) *--p = '-';
   return PadInto(out, p, end);
@@ -83,7 +83,7 @@ template <class Unsigned>
 }  // namespace
 
 char* FormatFixed2(char* out, float value) {
-  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  const auto bits = std::bit_cast<uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
   const uint32_t biased = (bits >> 23) & 0xFF;
   const uint32_t fraction = bits & 0x7FFFFF;

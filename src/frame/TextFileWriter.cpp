@@ -3,12 +3,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "base/QuarloError.h"
 
 namespace quarlo {
 
-TextFileWriter::TextFileWriter(const std::string& name) : fileName(name), buffer(new char[kBufferBytes]) {
+TextFileWriter::TextFileWriter(std::string name) : fileName(std::move(name)), buffer(new char[kBufferBytes]) {
   file = std::fopen(fileName.c_str(), "w");
   if (file == nullptr) Fail("cannot create");
   // The buffer here is the only one: each block goes straight to the file,
@@ -29,7 +30,7 @@ void TextFileWriter::Append(const char* text, size_t count) {
 }
 
 void TextFileWriter::Drain() {
-  const size_t pending = static_cast<size_t>(next - buffer.get());
+  const auto pending = static_cast<size_t>(next - buffer.get());
   if (std::fwrite(buffer.get(), 1, pending, file) != pending) Fail("write failed");
   next = buffer.get();
 }

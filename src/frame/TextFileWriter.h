@@ -13,7 +13,7 @@ namespace quarlo {
 class TextFileWriter final {
  public:
   // Creates or truncates the file; throws QuarloError when it cannot.
-  explicit TextFileWriter(const std::string& fileName);
+  explicit TextFileWriter(std::string fileName);
   // Closes without reporting: only a writer abandoned by an exception gets here open.
   ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;

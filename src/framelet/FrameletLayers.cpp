@@ -15,12 +15,13 @@ FrameletOrderMap::FrameletOrderMap(const CFrameDWT& frame) : levelCount(frame.Ge
   tables.reserve(static_cast<size_t>(levelCount) * 4);
   size_t total = 0;
   for (uint32_t level = 0; level < levelCount; ++level) {
-    const CDWTLevel& record = frame.Level(level);
+    const CDWTLevel& record = frame.Level(static_cast<int>(level));
     for (int band = 0; band < 4; ++band) {
       tables.push_back({total, record.width, record.height});
       total += static_cast<size_t>(record.width) * record.height;
     }
   }
+  // NOLINTNEXTLINE(clang-analyzer-optin.portability.UnixAPI): a null result for no bytes is allowed below.
   orders.reset(static_cast<uint32_t*>(std::calloc(total, sizeof(uint32_t))));
   if (orders == nullptr && total != 0) throw std::bad_alloc();
 }
@@ -65,7 +66,7 @@ LayerWindow NextWindow(const LayerWindow& previous, int i, int layerCount, const
   // Single-precision product, ceil in double, stored back as a float, then
   // truncated to its low 32 bits.
   const float share = coefFractions[i] * static_cast<float>(orderTotal);
-  const float rounded = static_cast<float>(std::ceil(static_cast<double>(share)));
+  const auto rounded = static_cast<float>(std::ceil(static_cast<double>(share)));
   const auto count = static_cast<uint32_t>(TruncateToInt64(static_cast<double>(rounded)));
   window.upper = window.lower + count;
   return window;

@@ -65,13 +65,13 @@ int CKind8State::SignContext(int x, int y) const {
 int CKind8State::SetAContext(int x, int y, bool newThisPlane) const {
   const Neighbours n = Around(x, y);
   int split = 0;
-  for (const uint8_t s : n.s) split += (s & kSplit) != 0;
+  for (const uint8_t s : n.s) split += (s & kSplit) != 0 ? 1 : 0;
   return kind8::SetAContext(n.level, Significant(x, y), split, newThisPlane);
 }
 
 int CKind8State::SetBContext(int x, int y, bool newThisPlane) const {
-  const int children = Significant(2 * x, 2 * y) + Significant(2 * x + 1, 2 * y) + Significant(2 * x, 2 * y + 1) +
-                       Significant(2 * x + 1, 2 * y + 1);
+  const auto one = [this](int cx, int cy) { return Significant(cx, cy) ? 1 : 0; };
+  const int children = one(2 * x, 2 * y) + one(2 * x + 1, 2 * y) + one(2 * x, 2 * y + 1) + one(2 * x + 1, 2 * y + 1);
   return kind8::SetBContext(geometry.Level(x, y), children, newThisPlane, Significant(x, y));
 }
 

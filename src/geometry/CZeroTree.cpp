@@ -112,7 +112,7 @@ bool CZeroTree::DescendantsSignificant(int32_t T, int col, int row, int l, bool 
   }
   const uint32_t mask = OffspringMask(l, col, row);  // 0 on the finest level
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (((mask >> k) & 1u) &&
+    if (((mask >> k) & 1u) != 0 &&
         DescendantsSignificant(T, 2 * col + ZtOffspring::kDx[k], 2 * row + ZtOffspring::kDy[k], l + 1, true)) {
       return true;
     }
@@ -123,7 +123,7 @@ bool CZeroTree::DescendantsSignificant(int32_t T, int col, int row, int l, bool 
 bool CZeroTree::GrandDescendantsSignificant(int32_t T, int col, int row, int l) const {
   const uint32_t mask = OffspringMask(l, col, row);
   for (int k = 0; k < ZtOffspring::kMax; ++k) {
-    if (((mask >> k) & 1u) &&
+    if (((mask >> k) & 1u) != 0 &&
         DescendantsSignificant(T, 2 * col + ZtOffspring::kDx[k], 2 * row + ZtOffspring::kDy[k], l + 1, false)) {
       return true;
     }

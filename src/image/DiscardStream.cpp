@@ -9,7 +9,7 @@
 namespace quarlo {
 namespace {
 
-ssize_t Discard(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
+ssize_t Discard(void* /*cookie*/, const char* /*data*/, size_t size) { return static_cast<ssize_t>(size); }
 
 }  // namespace
 

@@ -46,6 +46,7 @@ Kind8Reconstruction ReconstructionOf(const std::string& rule) {
 std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const PyramidGeometry& g,
                                  Kind8Reconstruction rule, const std::string& name, std::string& note) {
   const size_t n = static_cast<size_t>(g.paddedWidth) * static_cast<size_t>(g.paddedHeight);
+  // NOLINTNEXTLINE(modernize-return-braced-init-list): braces would make the two-element list {n, 0}.
   if (file.stream.size() < StreamHeaderBytes(file.header.kind)) return std::vector<float>(n, 0.0f);
   ChunkPayload payload;
   payload.bytes.assign(file.stream.begin(), file.stream.end());
@@ -69,7 +70,7 @@ std::vector<float> DecodePyramid(const LimitedFile& file, bool whole, const Pyra
 }
 
 std::vector<uint16_t> ToSamples(const std::vector<float>& plane, int bitDepth) {
-  const float top = static_cast<float>((1 << bitDepth) - 1);
+  const auto top = static_cast<float>((1 << bitDepth) - 1);
   std::vector<uint16_t> samples(plane.size());
   std::transform(plane.begin(), plane.end(), samples.begin(), [top](float v) {
     return std::isnan(v) ? uint16_t{0} : static_cast<uint16_t>(std::floor(std::clamp(v, 0.0f, top) + 0.5f));

@@ -42,7 +42,7 @@ void CheckImage(const Image& image) {
     throw QuarloError(ErrorKind::kBadInput,
                       std::to_string(image.samples.size()) + " samples for an image of " + size() + " pixels");
   }
-  const uint16_t top = static_cast<uint16_t>((1u << image.bitDepth) - 1);
+  const auto top = static_cast<uint16_t>((1u << image.bitDepth) - 1);
   const auto above = std::find_if(image.samples.begin(), image.samples.end(), [&](uint16_t v) { return v > top; });
   if (above != image.samples.end()) {
     const size_t i = static_cast<size_t>(above - image.samples.begin());

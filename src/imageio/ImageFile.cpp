@@ -38,7 +38,7 @@ std::string SystemReason() { return std::strerror(errno); }
 void ReadAll(std::FILE* file, const std::string& name, std::vector<uint8_t>& bytes) {
   uint8_t block[1 << 16];
   for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + got);
-  if (std::ferror(file)) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
+  if (std::ferror(file) != 0) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
 }
 
 }  // namespace

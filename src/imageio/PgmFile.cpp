@@ -15,7 +15,7 @@ namespace {
 // Skips white space and # comments up to the next header character.
 int SkipToToken(std::FILE* file) {
   int c = std::fgetc(file);
-  while (c != EOF && (std::isspace(c) || c == '#')) {
+  while (c != EOF && (std::isspace(c) != 0 || c == '#')) {
     if (c == '#') {
       while (c != EOF && c != '\n') c = std::fgetc(file);
     }
@@ -27,16 +27,17 @@ int SkipToToken(std::FILE* file) {
 // One decimal header field in 1..limit.
 int ReadHeaderNumber(std::FILE* file, const std::string& path, const char* what, long limit) {
   int c = SkipToToken(file);
-  if (c == EOF || !std::isdigit(c)) throw QuarloError(ErrorKind::kBadInput, path + ": PGM header lacks the " + what);
+  if (c == EOF || std::isdigit(c) == 0)
+    throw QuarloError(ErrorKind::kBadInput, path + ": PGM header lacks the " + what);
   long value = 0;
-  while (c != EOF && std::isdigit(c)) {
+  while (c != EOF && std::isdigit(c) != 0) {
     value = value * 10 + (c - '0');
     if (value > limit)
       throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is above " + std::to_string(limit));
     c = std::fgetc(file);
   }
   if (value < 1) throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is 0");
-  if (c == EOF || !std::isspace(c)) {
+  if (c == EOF || std::isspace(c) == 0) {
     throw QuarloError(ErrorKind::kBadInput, path + ": PGM " + what + " is not followed by white space");
   }
   return static_cast<int>(value);

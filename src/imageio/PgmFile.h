@@ -15,8 +15,8 @@ namespace quarlo {
 // samples (one byte each for maxval below 256, else two bytes, most
 // significant first). A header claiming more samples than the fileBytes of
 // the file hold is refused before they are allocated. Throws QuarloError
-// naming name and the problem.
-GrayImage ReadPgm(std::FILE* file, const std::string& name, size_t fileBytes);
+// naming path and the problem.
+GrayImage ReadPgm(std::FILE* file, const std::string& path, size_t fileBytes);
 
 // Writes width x height samples (each at most maxValue, 1..65535) as a P5
 // image. Throws QuarloError naming name when it cannot be written.

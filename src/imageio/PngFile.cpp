@@ -26,7 +26,7 @@ void OnPngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
 
 // Owns the libpng structures of a reader or a writer.
 template <bool kWriter>
@@ -35,7 +35,7 @@ class PngStruct final {
   explicit PngStruct(PngMessage* message)
       : png_(kWriter ? png_create_write_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)
                      : png_create_read_struct(PNG_LIBPNG_VER_STRING, message, OnPngError, OnPngWarning)),
-        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+        info_(png_ != nullptr ? png_create_info_struct(png_) : nullptr) {}
   ~PngStruct() {
     if constexpr (kWriter) {
       png_destroy_write_struct(&png_, &info_);
@@ -56,13 +56,13 @@ class PngStruct final {
 using PngReadStruct = PngStruct<false>;
 using PngWriteStruct = PngStruct<true>;
 
-float SampleAt(const png_byte* p, int index, bool wide) {
+float SampleAt(const png_byte* p, size_t index, bool wide) {
   return wide ? static_cast<float>((p[2 * index] << 8) | p[2 * index + 1]) : static_cast<float>(p[index]);
 }
 
 // One decoded row (1 or 3 channels of 8 or 16 bits) to gray samples.
 void RowToGray(const png_byte* row, int width, int channels, bool wide, float* out) {
-  for (int x = 0; x < width; ++x) {
+  for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
     if (channels == 1) {
       out[x] = SampleAt(row, x, wide);
     } else {
@@ -95,7 +95,8 @@ GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes) {
   PngReadStruct reader(&message);
   png_structp png = reader.png();
   png_infop info = reader.info();
-  if (!png || !info) throw QuarloError(ErrorKind::kBadInput, path + ": cannot set up the PNG reader");
+  if (png == nullptr || info == nullptr)
+    throw QuarloError(ErrorKind::kBadInput, path + ": cannot set up the PNG reader");
   GrayImage image;
   std::vector<png_byte> pixels;
   std::vector<png_bytep> rows;
@@ -135,7 +136,7 @@ GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes) {
   image.maxValue = wide ? 65535 : 255;
   image.samples.resize(static_cast<size_t>(width) * height);
   for (png_uint_32 y = 0; y < height; ++y) {
-    RowToGray(rows[y], image.width, channels, wide, image.samples.data() + y * width);
+    RowToGray(rows[y], image.width, channels, wide, image.samples.data() + static_cast<size_t>(y) * width);
   }
   return image;
 }
@@ -145,7 +146,8 @@ void WritePng(std::FILE* file, const std::string& name, int width, int height, i
   PngWriteStruct writer(&message);
   png_structp png = writer.png();
   png_infop info = writer.info();
-  if (!png || !info) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot set up the PNG writer");
+  if (png == nullptr || info == nullptr)
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot set up the PNG writer");
   const bool wide = bitDepth > 8;
   const size_t rowBytes = static_cast<size_t>(width) * (wide ? 2 : 1);
   std::vector<png_byte> row(rowBytes);
@@ -159,7 +161,7 @@ void WritePng(std::FILE* file, const std::string& name, int width, int height, i
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
     const uint16_t* source = samples + static_cast<size_t>(y) * static_cast<size_t>(width);
-    for (int x = 0; x < width; ++x) {
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
       if (wide) {
         row[2 * x] = static_cast<png_byte>(source[x] >> 8);
         row[2 * x + 1] = static_cast<png_byte>(source[x] & 0xff);

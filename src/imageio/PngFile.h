@@ -15,8 +15,8 @@ namespace quarlo {
 // with the BT.601 weights 0.299, 0.587, 0.114 (applied to the stored values,
 // no gamma conversion); hadColour and hadAlpha say which happened. A header
 // claiming more image data than fileBytes of PNG can hold is refused before
-// the rows are allocated. Throws QuarloError naming name and the problem.
-GrayImage ReadPng(std::FILE* file, const std::string& name, size_t fileBytes);
+// the rows are allocated. Throws QuarloError naming path and the problem.
+GrayImage ReadPng(std::FILE* file, const std::string& path, size_t fileBytes);
 
 // Writes width x height samples as a gray PNG of bitDepth 8 or 16. Throws
 // QuarloError naming name when it cannot be written.

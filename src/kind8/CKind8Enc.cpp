@@ -57,7 +57,7 @@ class CKind8Enc::Side final {
     if (s.magnitude == 0) s.magnitude = Kind8Magnitude(*Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
     return Code(m, (s.magnitude >> tLog2) & 1u);
   }
-  uint32_t FoundMagnitude(int, int, int) const { return 0; }
+  static uint32_t FoundMagnitude(int /*x*/, int /*y*/, int /*tLog2*/) { return 0; }
 
   void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.classes[coder.geometry.Index(x, y)]); }
   void PrefetchSet(const Kind8Set& e) const {

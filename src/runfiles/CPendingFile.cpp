@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "runfiles/TemporaryRegistry.h"
@@ -41,6 +42,7 @@ std::string FollowLinks(const std::string& target) {
       Fail(target, std::string("cannot follow the link: ") + std::strerror(n < 0 ? errno : ENAMETOOLONG));
     }
     const std::string next(text.data(), static_cast<size_t>(n));
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one +, on a temporary it reuses.
     at = next.front() == '/' ? next : FolderOf(at) + next;
   }
   Fail(target, std::string("cannot follow the link: ") + std::strerror(ELOOP));
@@ -73,7 +75,7 @@ bool WrittenInPlace(const std::string& file) {
 
 }  // namespace
 
-CPendingFile::CPendingFile(const std::string& targetIn) : target(targetIn) {
+CPendingFile::CPendingFile(std::string targetIn) : target(std::move(targetIn)) {
   if (target == "-") {
     inPlace = true;
     resolved = path = "/dev/stdout";

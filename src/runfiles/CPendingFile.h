@@ -23,7 +23,7 @@ class CPendingFile final {
   // shortened when that would pass the folder's name limit), with the
   // permissions a plain create would give. Throws QuarloError naming the
   // target when the folder does not allow it or a link cannot be followed.
-  explicit CPendingFile(const std::string& target);
+  explicit CPendingFile(std::string target);
   // Removes the temporary unless it was committed.
   ~CPendingFile();
   CPendingFile(const CPendingFile&) = delete;

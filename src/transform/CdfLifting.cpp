@@ -39,8 +39,8 @@ void ForwardLift97(float* line, std::ptrdiff_t stride, int n, double* scratch) {
   LiftStep(scratch, n, 0, kBeta);
   LiftStep(scratch, n, 1, kGamma);
   LiftStep(scratch, n, 0, kDelta);
-  const int half = n / 2;
-  for (int i = 0; i < half; ++i) {
+  const std::ptrdiff_t half = n / 2;
+  for (std::ptrdiff_t i = 0; i < half; ++i) {
     line[i * stride] = static_cast<float>(scratch[2 * i] * kLowScale);
     line[(half + i) * stride] = static_cast<float>(scratch[2 * i + 1] * kHighScale);
   }
@@ -48,8 +48,8 @@ void ForwardLift97(float* line, std::ptrdiff_t stride, int n, double* scratch) {
 
 void InverseLift97(float* line, std::ptrdiff_t stride, int n, double* scratch) {
   assert(n >= 2 && n % 2 == 0);
-  const int half = n / 2;
-  for (int i = 0; i < half; ++i) {
+  const std::ptrdiff_t half = n / 2;
+  for (std::ptrdiff_t i = 0; i < half; ++i) {
     scratch[2 * i] = line[i * stride] / kLowScale;
     scratch[2 * i + 1] = line[(half + i) * stride] / kHighScale;
   }

@@ -20,7 +20,7 @@ constexpr size_t kChunk = 1 << 14;
 
 void ToLittleEndian(std::span<const float> values, uint8_t* bytes) {
   for (size_t i = 0; i < values.size(); ++i) {
-    const uint32_t bits = std::bit_cast<uint32_t>(values[i]);
+    const auto bits = std::bit_cast<uint32_t>(values[i]);
     for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(bits >> (8 * b));
   }
 }

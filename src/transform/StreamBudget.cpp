@@ -46,7 +46,8 @@ int64_t FileBytesForRate(double bitsPerPixel, int width, int height) {
                       "rate " + RateText(bitsPerPixel) + " bits per pixel is not a positive number");
   }
   const double bytes = std::floor(bitsPerPixel * width * height / 8.0);
-  if (bytes > static_cast<double>(std::numeric_limits<int64_t>::max() / 2)) {
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max() / 2;
+  if (bytes > static_cast<double>(kLargest)) {
     throw QuarloError(ErrorKind::kBadParameters, "rate " + RateText(bitsPerPixel) + " bits per pixel is too large");
   }
   return static_cast<int64_t>(bytes);

@@ -44,7 +44,7 @@ bool CZeroTreeEnc::ClassifyCell(int col, int row, ZtDominantContext& context) {
     }
   }
   ZtCell& cell = z.pyramid.Level(l).At(col, row);
-  const float T = static_cast<float>(context.threshold);
+  const auto T = static_cast<float>(context.threshold);
   if (cell.value >= T) {
     cell.state = kPositive;
   } else if (cell.value <= -T) {
