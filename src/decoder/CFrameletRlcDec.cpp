@@ -8,8 +8,6 @@
 #include <new>
 
 #include "format/FrameletRlcFormat.h"
-#include "geometry/BlockSlots.h"
-#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
@@ -25,23 +23,28 @@ uint64_t WholePercentShare(int percent, uint64_t budgetBits) {
 
 }  // namespace
 
-CFrameletRlcDec::CFrameletRlcDec(const StreamHeader& headerIn) : header(headerIn) {
+CFrameletRlcDec::CFrameletRlcDec(const StreamHeader& headerIn)
+    : header(headerIn), slots(headerIn.width, headerIn.height, headerIn.levels) {
   const size_t n = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
   marked.reset(static_cast<uint8_t*>(std::calloc(n, 1)));
   below.reset(static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t))));
   if (!marked || !below) throw std::bad_alloc();
 }
 
-// The encoder's scan (see BlockSlots::Scan).
-void CFrameletRlcDec::BuildScanList() {
-  uint32_t maxSlot = 0;
+// The block states, the scan list when ListsScan allows it, and room in the
+// significant list for as many entries as the symbols left in the stream
+// can mark: a hostile header's frame costs what its data reach.
+void CFrameletRlcDec::BeginScan() {
   const size_t n = static_cast<size_t>(header.width) * static_cast<size_t>(header.height);
+  const uint64_t reach = limit->ReachableSymbols();
+  const bool listed = ListsScan(n, reach);
   // Reserved whole, so that neither list is ever held twice while growing.
-  scanList.reserve(n);
-  sigList.reserve(n);
-  BlockSlots(header.width, header.height, header.levels).Scan([&](const FrameletPos& pos, uint32_t slot) {
+  if (listed) scanList.reserve(n);
+  sigList.reserve(static_cast<size_t>(std::min<uint64_t>(n, reach)));
+  uint32_t maxSlot = 0;
+  slots.Scan([&](const FrameletPos& pos, uint32_t slot) {
     maxSlot = std::max(maxSlot, slot);
-    scanList.push_back({pos, LayoutIndex(header.width, header.height, pos), slot});
+    if (listed) scanList.push_back({pos, LayoutIndex(header.width, header.height, pos), slot});
   });
   blockStates.resize(size_t{maxSlot} + 1);
 }
@@ -77,7 +80,7 @@ std::string CFrameletRlcDec::Decode(ArithDecoder& decoderIn, CDecodeLimit& limit
       return "";
     }
     // Built once layer 0's first symbols are read and consistent.
-    if (scanList.empty()) BuildScanList();
+    if (blockStates.empty()) BeginScan();
     // An earlier layer's limit adds its share to the previous limit; with
     // the whole percentage it is a limit the layer certainly reaches.
     const uint64_t bitLimit =
@@ -139,9 +142,11 @@ bool CFrameletRlcDec::BlockPass(int tLog2) {
     if (state != kBlockSignificant) state = kBlockUnflagged;
   }
   prevFlag = true;
-  for (const ScanEntry& e : scanList) {
-    uint8_t& state = blockStates[e.slot];
-    if (state == kBlockUnflagged && DecodeBlockFlag(state)) return true;
+  if (Walk([&](const ScanEntry& e) {
+        uint8_t& state = blockStates[e.slot];
+        return state == kBlockUnflagged && DecodeBlockFlag(state);
+      })) {
+    return true;
   }
   if (Ends(flagCoder->Flush())) return true;
   return DecodeCoefficients(tLog2);
@@ -158,11 +163,11 @@ bool CFrameletRlcDec::DecodeBlockFlag(uint8_t& state) {
 
 bool CFrameletRlcDec::DecodeCoefficients(int tLog2) {
   const uint32_t T = uint32_t{1} << tLog2;
-  for (const ScanEntry& e : scanList) {
-    if (blockStates[e.slot] == kBlockQuiet) continue;
+  const bool ended = Walk([&](const ScanEntry& e) {
+    if (blockStates[e.slot] == kBlockQuiet) return false;
     if (limit->Stop(coefCoder->EncoderBitsUsed())) return true;
     // Decisions stop before the last bit plane; marked ones are coded already.
-    if (tLog2 == 0 || marked[e.index] != 0) continue;
+    if (tLog2 == 0 || marked[e.index] != 0) return false;
     int decision = 0;
     if (Ends(coefCoder->Decode(decision))) return true;
     if (decision == 0) {
@@ -170,8 +175,9 @@ bool CFrameletRlcDec::DecodeCoefficients(int tLog2) {
     } else {
       MarkSignificant(e, T, tLog2, decision == 2);
     }
-  }
-  return Ends(coefCoder->Flush());
+    return false;
+  });
+  return ended || Ends(coefCoder->Flush());
 }
 
 void CFrameletRlcDec::MarkSignificant(const ScanEntry& e, uint32_t lower, int tLog2, bool negative) {
@@ -211,14 +217,14 @@ int CFrameletRlcDec::SignificantNeighbours(const ScanEntry& e) const {
 
 bool CFrameletRlcDec::NeighbourPass(int layer, int tLog2) {
   if (layer == 0) return false;  // the rule asks for more neighbours than there are
-  for (const ScanEntry& e : scanList) {
-    if (marked[e.index] != 0 || SignificantNeighbours(e) < 7) continue;
+  return Walk([&](const ScanEntry& e) {
+    if (marked[e.index] != 0 || SignificantNeighbours(e) < 7) return false;
     if (limit->Stop()) return true;
     const int negative = signModel->Decode();
     if (!limit->SymbolTrusted()) return true;
     MarkSignificant(e, 0, tLog2, negative != 0);
-  }
-  return false;
+    return false;
+  });
 }
 
 }  // namespace quarlo

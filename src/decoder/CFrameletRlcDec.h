@@ -29,6 +29,8 @@
 #include "decoder/RlcSig.h"
 #include "decoder/StreamHeader.h"
 #include "frame/FrameletOrderEntry.h"
+#include "geometry/BlockSlots.h"
+#include "geometry/PyramidLayout.h"
 
 namespace quarlo {
 
@@ -52,15 +54,39 @@ class CFrameletRlcDec final {
   };
 
  public:
-  // What decoding holds per coefficient at most: its scan entry, mark and
-  // bound, a block state, and its place in the layer's significant list.
-  static constexpr uint64_t kBytesPerCoefficient = sizeof(ScanEntry) + 1 + 4 + 1 + sizeof(RlcSig);
+  // What decoding holds per coefficient at most: its mark and bound, and a
+  // block state.
+  static constexpr uint64_t kBytesPerCoefficient = 1 + 4 + 1;
+  // Per entry of the layer's significant list, which holds no more
+  // coefficients than the stream has symbols.
+  static constexpr uint64_t kBytesPerSignificant = sizeof(RlcSig);
+  // Per coefficient, when the scan is listed.
+  static constexpr uint64_t kBytesPerScanEntry = sizeof(ScanEntry);
+  // Whether the scan of n coefficients is listed, for speed: only when
+  // the symbols the stream holds could visit them all anyway. Otherwise it
+  // is walked afresh in each pass, so that a few bytes claiming a large
+  // frame cost no list of it.
+  static constexpr bool ListsScan(uint64_t n, uint64_t reachableSymbols) { return n <= reachableSymbols; }
 
  private:
   // Ways a layer ends.
   enum class LayerEnd { kComplete, kBudget, kStopped };
 
-  void BuildScanList();
+  void BeginScan();
+  // The encoder's scan, one entry at a time, until visit returns true;
+  // returns whether it did.
+  template <class Visit>
+  bool Walk(Visit&& visit) const {
+    if (!scanList.empty()) {
+      for (const ScanEntry& e : scanList) {
+        if (visit(e)) return true;
+      }
+      return false;
+    }
+    return slots.ScanUntil([&](const FrameletPos& pos, uint32_t slot) {
+      return visit(ScanEntry{pos, LayoutIndex(header.width, header.height, pos), slot});
+    });
+  }
   LayerEnd DecodeLayer(int layer, int tLog2);
   // Each returns true when the layer ends (budget, or a stop of the limit).
   [[nodiscard]] bool BlockPass(int tLog2);
@@ -74,7 +100,8 @@ class CFrameletRlcDec final {
   [[nodiscard]] bool Ends(RlcStatus status);
 
   const StreamHeader header;
-  std::vector<ScanEntry> scanList;
+  const BlockSlots slots;
+  std::vector<ScanEntry> scanList;  // empty unless ListsScan
   std::vector<uint8_t> blockStates;
   std::vector<RlcSig> sigList;  // significant in the current layer, in order
   struct FreeBytes {

@@ -43,7 +43,8 @@ uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
               std::min(3 * n / 2, listed) * (sizeof(ZtPoint) + sizeof(ZtSetEntry));
       break;
     case kKindFrameletRlc:
-      coder = n * CFrameletRlcDec::kBytesPerCoefficient;
+      coder = n * CFrameletRlcDec::kBytesPerCoefficient + Reached(n, symbols) * CFrameletRlcDec::kBytesPerSignificant +
+              (CFrameletRlcDec::ListsScan(n, symbols) ? n * CFrameletRlcDec::kBytesPerScanEntry : 0);
       break;
     case kKindContextSets: {
       // Its decisions may take next to no bits (their probabilities come

@@ -38,20 +38,31 @@ class BlockSlots final {
   // band 2, then band 3, each band in QuadScan order; visit(pos, slot).
   template <class Visit>
   void Scan(Visit&& visit) const {
+    ScanUntil([&](const FrameletPos& pos, uint32_t slot) {
+      visit(pos, slot);
+      return false;
+    });
+  }
+  // The same scan, ended as soon as visit(pos, slot) returns true; returns
+  // whether it was.
+  template <class Visit>
+  bool ScanUntil(Visit&& visit) const {
     const int coarsest = static_cast<int>(bandWidths.size()) - 1;
     for (int band = 0; band < 4; ++band) {
       for (int level = coarsest; level >= 0; --level) {
         if (band == 0 && level != coarsest) continue;
         const uint32_t base = BandBase(level, band);
         const uint32_t w = bandWidths[level];
-        QuadScan(0, 0, static_cast<int>(w) - 1, static_cast<int>(bandHeights[level]) - 1, [&](int x, int y) {
-          const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
-                                static_cast<int16_t>(band)};
-          visit(pos, base + InBand(band, w, x, y));
-          return false;
-        });
+        const bool stopped =
+            QuadScan(0, 0, static_cast<int>(w) - 1, static_cast<int>(bandHeights[level]) - 1, [&](int x, int y) {
+              const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
+                                    static_cast<int16_t>(band)};
+              return visit(pos, base + InBand(band, w, x, y));
+            });
+        if (stopped) return true;
       }
     }
+    return false;
   }
 
  private:

@@ -19,7 +19,7 @@ namespace {
 // The decoder's own footprint (code, stacks, the chunk) stays below this,
 // with the shadow of AddressSanitizer more; the largest frame's
 // coefficients alone take 268 MB, its first lists 2 GB.
-constexpr long kSmallKB = (kUnderAddressSanitizer ? 256 : 64) * 1024;
+constexpr long kSmallKB = (kUnderAddressSanitizer ? 256L : 64L) * 1024;
 
 // The header of the largest frame, 8188 x 8188 with one level, exponent 20,
 // and a few bytes of garbage: decoding soon runs past the data.
@@ -33,6 +33,9 @@ TEST(HostileStream, FewBytesClaimingTheLargestFrameCostLittle) {
        "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
        "coded data run past the chunk's end\n"},
       {"8188,8188,1,18,20,1:555555",
+       "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
+       "coded data run past the chunk's end\n"},
+      {"8188,8188,1,18,20,6,0:a55555",
        "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
        "coded data run past the chunk's end\n"},
       {"8188,8188,1,18,20,7,0:a55555",
@@ -50,6 +53,20 @@ TEST(HostileStream, FewBytesClaimingTheLargestFrameCostLittle) {
     EXPECT_LT(r.maxResidentKB, kSmallKB);
     EXPECT_FALSE(folder.Exists("dec.dat"));
   }
+}
+
+// Kind 6's block flags code long runs in a few bits, so a few bytes can
+// walk the whole scan of the largest frame and end as a frame of zeros: the
+// scan is then walked in each pass, not listed.
+TEST(HostileStream, FewKind6BytesDecodingTheLargestFrameAsZerosCostLittle) {
+  const test::ScratchFolder folder;
+  folder.Write("comp.dat", HeaderChunk("8188,8188,1,18,20,6,0:555555"));
+  const test::ProgramRun r = test::RunProgram("quarlo-decode", {"--budget", "100000", "-o", "/dev/null"}, folder.Path(),
+                                              "", {.timeoutSeconds = 10});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "8188 x 8188 L=1 kind 6: 14 bytes read, 0 bit planes completed\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_LT(r.maxResidentKB, kSmallKB);
 }
 
 // A sparse file of 10 GiB: refused by its size, before any of it is read.
@@ -84,7 +101,7 @@ TEST(HostileStream, ForeignTagAndMeanDecodeWithAWarning) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "16 x 16 L=2 kind 1: 12 bytes read, 0 bit planes completed\n");
     EXPECT_EQ(r.err, c.warning);
-    EXPECT_EQ(folder.Read("dec.dat"), std::string(16 * 16 * 4, '\0'));
+    EXPECT_EQ(folder.Read("dec.dat"), std::string(size_t{16} * 16 * 4, '\0'));
   }
 }
 
