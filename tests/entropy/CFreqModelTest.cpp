@@ -1,4 +1,4 @@
-// The Fenwick frequency model against the Part's vectors and a plain array.
+// The Fenwick frequency model against its reference vectors and a plain array.
 #include "model/CFreqModel.h"
 
 #include <gtest/gtest.h>
