@@ -101,6 +101,8 @@ bool CDecodeLimit::StopSlow(uint32_t now) {
 
 uint64_t CDecodeLimit::ReachableSymbols() const { return quarlo::ReachableSymbols(bits.BitsLeft()); }
 
+uint64_t CDecodeLimit::ReachableDecisions() const { return quarlo::ReachableDecisions(bits.BitsLeft()); }
+
 bool CDecodeLimit::SecondPass() {
   secondPass = true;
   return StopWith(Reason::kEndOfData);

@@ -100,6 +100,8 @@ class CDecodeLimit final {
   // end of the data read: lists need room for no more entries than these
   // symbols can visit or add.
   uint64_t ReachableSymbols() const;
+  // The same for kind 8's binary decisions.
+  uint64_t ReachableDecisions() const;
 
   Reason StopReason() const { return reason; }
   // How many times Stop was asked.

@@ -101,7 +101,7 @@ DecodeResult CImageDec::DecodeOnce(const StreamHeader& header, const DecodeOptio
       DecodeQualityLayers(header, decoder, limit, options.budget, result);
       break;
     case 8: {
-      CKind8Dec coder(header);
+      CKind8Dec coder(header, limit.ReachableDecisions());
       limit.BeginRun(ZeroTreeLimit(options.budget, decoder.BitsUsed()), 0, true);
       coder.Decode(decoder, limit);
       coder.Reconstruct(*result.frame, options.reconstruction);

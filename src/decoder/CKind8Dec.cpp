@@ -49,11 +49,11 @@ class CKind8Dec::Side final {
   void PrefetchRefinement(const Kind8Sig& /*sig*/) const {}
 };
 
-CKind8Dec::CKind8Dec(const StreamHeader& header)
+CKind8Dec::CKind8Dec(const StreamHeader& header, uint64_t reach)
     : geometry(header.width, header.height, header.levels),
       exponent(header.exponent),
       side(std::make_unique<Side>()),
-      coder(std::make_unique<TKind8Coder<Side>>(geometry, exponent, *side)) {}
+      coder(std::make_unique<TKind8Coder<Side>>(geometry, exponent, *side, reach)) {}
 
 CKind8Dec::~CKind8Dec() = default;
 

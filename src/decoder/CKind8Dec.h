@@ -4,6 +4,7 @@
 // Mirror of CKind8Enc.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "decoder/ArithDecoder.h"
@@ -20,7 +21,8 @@ class TKind8Coder;
 
 class CKind8Dec final {
  public:
-  explicit CKind8Dec(const StreamHeader& header);
+  // reach: the most decisions the data can hold (CDecodeLimit::ReachableDecisions).
+  CKind8Dec(const StreamHeader& header, uint64_t reach);
   ~CKind8Dec();
   CKind8Dec(const CKind8Dec&) = delete;
   CKind8Dec& operator=(const CKind8Dec&) = delete;

@@ -20,6 +20,12 @@ namespace {
 // A symbol leaves at most 256/257 of the interval, plus one value of
 // rounding in 2^14: -log2(256/257 + 2^-14) > 1/181 bit.
 constexpr uint64_t kSymbolsPerBit = 181;
+// A kind-8 decision gives each symbol a share of at least 2 in 2^15, so of
+// an interval of r values (16386 <= r <= 65536 when it is made) the other
+// symbol's share takes at least floor(2r / 2^15) >= 1 value, and it keeps at
+// most 32766 of 32767: -log2(32766/32767) > 1/22713 bit. Every bit the
+// interval is later doubled by is one code bit read.
+constexpr uint64_t kDecisionsPerBit = 22713;
 // Offspring a set's split appends, at most, per decision.
 constexpr uint64_t kAppendsPerSymbol = 9;
 
@@ -28,6 +34,8 @@ uint64_t Reached(uint64_t capacity, uint64_t symbols) { return std::min(capacity
 }  // namespace
 
 uint64_t ReachableSymbols(uint64_t bits) { return kSymbolsPerBit * (bits + 16) + 2; }
+
+uint64_t ReachableDecisions(uint64_t bits) { return kDecisionsPerBit * (bits + 16) + 2; }
 
 uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
   const uint64_t n = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
@@ -47,12 +55,12 @@ uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
               (CFrameletRlcDec::ListsScan(n, symbols) ? n * CFrameletRlcDec::kBytesPerScanEntry : 0);
       break;
     case kKindContextSets: {
-      // Its decisions may take next to no bits (their probabilities come
-      // within 2^-14 of certainty), so no reach bounds them: a state byte
-      // per coefficient and the three lists at their capacities.
+      // A state byte per coefficient and the three lists as far as its
+      // decisions reach.
+      const uint64_t entries = ReachableDecisions(8 * payloadBytes) + 1;
       const uint64_t coarsest = n >> (2 * h.levels);
-      coder = n + sizeof(CKind8Estimator) + n * sizeof(Kind8Point) + (n / 2 + coarsest) * sizeof(Kind8Set) +
-              n * sizeof(Kind8Sig);
+      coder = n + sizeof(CKind8Estimator) + Reached(n, entries) * (sizeof(Kind8Point) + sizeof(Kind8Sig)) +
+              Reached(n / 2 + coarsest, entries) * sizeof(Kind8Set);
       break;
     }
     default:

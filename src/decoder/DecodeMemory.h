@@ -16,6 +16,11 @@ namespace quarlo {
 // bits before decoding reads past them.
 uint64_t ReachableSymbols(uint64_t bits);
 
+// Kind 8's decisions come within 2^-14 of certainty, yet each still
+// narrows the interval: no more of them than this are decoded from bits code
+// bits before decoding reads past them.
+uint64_t ReachableDecisions(uint64_t bits);
+
 // Bytes the decoder of the header's kind may hold at its peak for a payload
 // of payloadBytes: the frame, the coder's state per coefficient, and its
 // lists as far as that payload can fill them.

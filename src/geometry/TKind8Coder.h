@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "format/CKind8Estimator.h"
@@ -45,14 +46,20 @@ namespace quarlo {
 template <class Side>
 class TKind8Coder final {
  public:
-  TKind8Coder(const CKind8Geometry& geometryIn, int exponentIn, Side& sideIn)
+  // No more than `decisions` decisions are made before the side's budget
+  // test stops the run (kAnyDecisions: no bound known); the lists hold no
+  // more than that can reach.
+  static constexpr uint64_t kAnyDecisions = std::numeric_limits<uint64_t>::max();
+
+  TKind8Coder(const CKind8Geometry& geometryIn, int exponentIn, Side& sideIn, uint64_t decisions)
       : geometry(geometryIn),
         exponent(exponentIn),
         side(sideIn),
         state(geometryIn),
-        lip(geometryIn.Size()),
-        lis(geometryIn.Size() / 2 + static_cast<size_t>(geometryIn.CoarseWidth() * geometryIn.CoarseHeight())),
-        lsp(geometryIn.Size()) {}
+        lip(geometryIn.Size(), decisions),
+        lis(geometryIn.Size() / 2 + static_cast<size_t>(geometryIn.CoarseWidth() * geometryIn.CoarseHeight()),
+            decisions),
+        lsp(geometryIn.Size(), decisions) {}
 
   // Codes the planes until the side's budget test stops it; true when every
   // plane was coded.

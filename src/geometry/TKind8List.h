@@ -1,10 +1,18 @@
 // A list of kind-8 entries over one array of fixed capacity: appended at the
 // end, filtered in place by a walk that also reaches what it appends.
+//
+// A decoder that can make no more than D decisions never gets past position
+// D of a list: a walk reaches an entry only through a decision on each entry
+// before it, and a plane ends only once its walk has run to the list's end.
+// So the list stores at most D + 1 entries (the last one the walk can stop
+// at) and leaves out appends past them, which cannot change what is
+// decoded.
 #pragma once
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 
@@ -18,10 +26,17 @@ class TKind8List final {
   enum Verdict { kKeep, kDrop, kStop };
 
   // The slots stay uninitialised: pages the list never reaches cost nothing.
-  explicit TKind8List(size_t capacityIn) : items(new Entry[capacityIn]), capacity(capacityIn) {}
+  TKind8List(size_t capacityIn, uint64_t decisions)
+      : capacity(capacityIn), slots(decisions < capacityIn ? static_cast<size_t>(decisions) + 1 : capacityIn) {
+    items.reset(new Entry[slots]);
+  }
 
   void Append(const Entry& e) {
     assert(count < capacity);
+    if (count == slots) {
+      leftOut = true;
+      return;
+    }
     items[count++] = e;
   }
   size_t Count() const { return count; }
@@ -55,6 +70,8 @@ class TKind8List final {
       }
       if (v == kKeep) items[kept++] = items[i];
     }
+    // A walk that ran to the end would have visited what was left out.
+    assert(!leftOut);
     count = kept;
     return false;
   }
@@ -63,6 +80,8 @@ class TKind8List final {
   std::unique_ptr<Entry[]> items;
   size_t count = 0;
   size_t capacity;
+  size_t slots;
+  bool leftOut = false;
 };
 
 }  // namespace quarlo

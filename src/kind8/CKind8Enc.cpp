@@ -119,7 +119,7 @@ void CKind8Enc::BuildBelow() {
 int32_t CKind8Enc::Encode(ArithEncoder& encoder, int32_t budget) {
   const uint32_t start = encoder.BitsUsed() / 8u;
   Side side(*this, encoder, budget);
-  TKind8Coder<Side> coder(geometry, exponent, side);
+  TKind8Coder<Side> coder(geometry, exponent, side, TKind8Coder<Side>::kAnyDecisions);
   coder.Run();
   return static_cast<int32_t>(encoder.BitsUsed() / 8u - start);
 }

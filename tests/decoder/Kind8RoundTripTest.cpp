@@ -13,6 +13,7 @@
 #include "DecodeFixture.h"
 #include "base/FloorLog2.h"
 #include "base/QuarloError.h"
+#include "decoder/DecodeMemory.h"
 #include "geometry/CKind8Geometry.h"
 #include "geometry/TKind8Coder.h"
 
@@ -189,7 +190,7 @@ class TruthSide final {
 void ExpectInsideIntervals(const Frame& f, const DecodeResult& r, const std::string& what) {
   const CKind8Geometry geometry(f.width, f.height, f.levels);
   TruthSide side(f, geometry, r.decisions);
-  TKind8Coder<TruthSide> truth(geometry, r.header.exponent, side);
+  TKind8Coder<TruthSide> truth(geometry, r.header.exponent, side, TKind8Coder<TruthSide>::kAnyDecisions);
   truth.Run();
   int wrong = 0;
   for (size_t i = 0; i < f.values.size(); ++i) {
@@ -306,6 +307,30 @@ TEST(Kind8EndOfData, FoundWithoutTheBudgetAndPastALargerOne) {
     ++cases;
   }
   EXPECT_GE(exact, cases * 9 / 10) << "the chunk's end found the exact stop in " << exact << " of " << cases;
+}
+
+// The cheapest decisions there are: a frame of zeros but for one value, its
+// coarsest band of 2^20 coefficients listed whole. The coded stream stays
+// inside the decisions its bits can reach, and its shortest prefixes, which
+// reach fewer entries than that band holds, still decode inside the
+// intervals (the lists then keep only what can be reached).
+TEST(Kind8Reach, CheapestDecisionsStayWithinWhatTheirBitsReach) {
+  const int side = 2048;
+  Frame f{side, side, 1, std::vector<float>(size_t{side} * side, 0.0f)};
+  f.values[1] = 1000.0f;
+  const ChunkPayload p = Encode(f, kKind, kFullBudget);
+  const DecodeResult whole = Decode(p);
+  const uint64_t codedBits = 8 * p.bytes.size() - kHeaderBits;
+  EXPECT_LE(whole.decisions, ReachableDecisions(codedBits))
+      << whole.decisions << " decisions from " << codedBits << " bits";
+  EXPECT_EQ((*whole.frame)[1], 1000.0f);
+
+  const uint64_t coarsest = f.values.size() / 4;
+  for (uint64_t n = (kHeaderBits + 7) / 8; ReachableDecisions(8 * n - kHeaderBits) < coarsest; ++n) {
+    DecodeOptions o;
+    o.bytes = n;
+    ExpectInsideIntervals(f, Decode(p, o), "bytes " + std::to_string(n));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Kind8RoundTrip, ::testing::ValuesIn(kCases),

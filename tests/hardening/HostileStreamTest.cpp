@@ -18,7 +18,8 @@ namespace {
 
 // The decoder's own footprint (code, stacks, the chunk) stays below this,
 // with the shadow of AddressSanitizer more; the largest frame's
-// coefficients alone take 268 MB, its first lists 2 GB.
+// coefficients alone take 268 MB, its first lists 2 GB (kinds 1 and 7) or
+// 142 MB (kind 8).
 constexpr long kSmallKB = (kUnderAddressSanitizer ? 256L : 64L) * 1024;
 
 // The header of the largest frame, 8188 x 8188 with one level, exponent 20,
@@ -39,6 +40,9 @@ TEST(HostileStream, FewBytesClaimingTheLargestFrameCostLittle) {
        "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
        "coded data run past the chunk's end\n"},
       {"8188,8188,1,18,20,7,0:a55555",
+       "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
+       "coded data run past the chunk's end\n"},
+      {"8188,8188,1,18,20,8:555555",
        "quarlo-decode: comp.dat: the stream is damaged, or was coded with a smaller budget than the one given: its "
        "coded data run past the chunk's end\n"},
   };
