@@ -38,6 +38,14 @@ class ArithDecoder final {
     return target;
   }
 
+  // Target(total) < cum, without its division: the code value lies below
+  // the share starting at cum. (offset + 1) x total <= 2^16 x 2^15 and cum x
+  // range <= 2^16 x total fit 64 bits.
+  bool Below(int cum, int total) const {
+    const int64_t offset = value - interval.low;
+    return (offset + 1) * total <= int64_t{cum} * range;
+  }
+
   // True when the code value sits on the first value of the share
   // [cumBelow, ...) while the share [belowPrevious, cumBelow) of the symbol
   // just under it truncates to nothing. The encoder clamps such a share to

@@ -22,7 +22,7 @@ class CBasicDecoder final : public CBasicCoder {
   int Decode() {
     decoder.UpdateRange();
     const int total = model.total;
-    const int symbol = model.FindSymbol(decoder.Target(total));
+    const int symbol = FindSymbol(total);
     const int through = model.Cumulative(symbol);
     const int below = model.Cumulative(symbol - 1);
     if (symbol > 0 && decoder.IsAmbiguous(model.Cumulative(symbol - 2), below, total)) decoder.NoteAmbiguous();
@@ -39,6 +39,16 @@ class CBasicDecoder final : public CBasicCoder {
   }
 
  private:
+  // Two- and three-symbol models (the bit-plane coders') compare the code
+  // value with their shares' starts, a multiplication each, where larger
+  // ones divide for the target first.
+  int FindSymbol(int total) const {
+    const int first = model.counts[0];
+    if (model.size == 2) return decoder.Below(first, total) ? 0 : 1;
+    if (model.size == 3) return decoder.Below(first, total) ? 0 : decoder.Below(first + model.counts[1], total) ? 1 : 2;
+    return model.FindSymbol(decoder.Target(total));
+  }
+
   ArithDecoder& decoder;
 };
 

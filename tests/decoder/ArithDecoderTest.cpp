@@ -181,6 +181,33 @@ TEST(ArithDecoder, ReportsASharedCodeValueAsAmbiguous) {
   }
 }
 
+// Below is the target's comparison without its division: the same answer
+// for every share start, at every interval the decoder passes through, for
+// totals up to kind 8's 2^15 and the count models' largest.
+TEST(ArithDecoder, BelowAgreesWithTheTarget) {
+  std::mt19937 rng(5);
+  std::vector<uint8_t> bytes(4096);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+  CInBitStream in(bytes);
+  ArithDecoder decoder(in);
+  for (int step = 0; step < 3000; ++step) {
+    decoder.UpdateRange();
+    const int total = step % 3 == 0 ? 1 << 15 : 2 + static_cast<int>(rng() % 70000);
+    // The starts on either side of the target, and some anywhere.
+    const int target = decoder.Target(total);
+    for (const int cum : {target, target + 1, static_cast<int>(rng() % static_cast<uint32_t>(total + 1)),
+                          static_cast<int>(rng() % static_cast<uint32_t>(total + 1))}) {
+      ASSERT_EQ(decoder.Below(cum, total), target < cum) << "step " << step << ", " << cum << " of " << total;
+    }
+    const int split = 1 + static_cast<int>(rng() % static_cast<uint32_t>(total - 1));
+    if (decoder.Below(split, total)) {
+      decoder.DecodeSymbol(0, split, total);
+    } else {
+      decoder.DecodeSymbol(split, total, total);
+    }
+  }
+}
+
 // Arbitrary bytes must decode to some symbols without breaking the
 // interval invariants (checked by the decoder's asserts in debug builds).
 TEST(ArithDecoder, SurvivesArbitraryBytes) {
