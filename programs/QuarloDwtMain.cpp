@@ -12,9 +12,8 @@
 #include "programs/DwtCommandLine.h"
 #include "programs/ProcessSetup.h"
 #include "programs/ProgramExit.h"
-#include "runfiles/CPendingFile.h"
+#include "runfiles/PendingWrite.h"
 #include "runfiles/RunParameters.h"
-#include "runfiles/TemporaryRegistry.h"
 #include "transform/PyramidFile.h"
 #include "transform/PyramidTransform.h"
 #include "transform/StreamBudget.h"
@@ -37,17 +36,6 @@ void CreateFolder(const std::string& dir) {
   }
 }
 
-// Runs write into the pending file; its errors name the output, not the
-// temporary.
-template <class Write>
-void Written(const CPendingFile& pending, Write&& write) {
-  try {
-    write();
-  } catch (const QuarloError& e) {
-    throw QuarloError(e.Kind(), pending.NameTarget(e.what()));
-  }
-}
-
 int RunForward(const DwtForwardOptions& args) {
   GrayImage image = ReadImage(args.image);
   const int sourceDepth = image.bitDepth;
@@ -59,22 +47,13 @@ int RunForward(const DwtForwardOptions& args) {
   const std::vector<float> pyramid = ForwardPyramid(image.samples, g, kLevelShift);
   CreateFolder(args.dir);
   const std::filesystem::path dir(args.dir);
-  CPendingFile coefficients((dir / "inp.dat").string());
-  CPendingFile parameters((dir / "param.asc").string());
-  for (const CPendingFile* output : {&coefficients, &parameters}) output->CheckNotInput(args.image, ErrorKind::kUsage);
-  Written(coefficients, [&] { WritePyramidFile(coefficients.Path(), pyramid); });
-  Written(parameters, [&] {
-    WriteRunParameters(parameters.Path(), {g.paddedWidth, g.paddedHeight, g.levels, budget});
-  });
-  // Both are checked before either moves, and signals wait until both are
-  // in place.
-  coefficients.CheckReplaceable();
-  parameters.CheckReplaceable();
-  {
-    const CHeldSignals held;
-    coefficients.Commit();
-    parameters.Commit();
-  }
+  const RunParameters parameters{g.paddedWidth, g.paddedHeight, g.levels, budget};
+  // A pair: when either fails, the earlier pair stays as it was.
+  WritePendingFiles({{(dir / "inp.dat").string(),
+                      [&](std::FILE* file, const std::string& name) { WritePyramidFile(file, name, pyramid); }},
+                     {(dir / "param.asc").string(),
+                      [&](std::FILE* file, const std::string& name) { WriteRunParameters(file, name, parameters); }}},
+                    {args.image});
   std::printf(
       "%dx%d %d-bit image, %d levels, padded to %dx%d (+%d columns, +%d rows, mirrored); "
       "comp.dat at most %lld bytes: budget %d\n",
@@ -101,11 +80,8 @@ int RunInverse(const DwtInverseOptions& args) {
   image.width = g.width;
   image.height = g.height;
   image.samples = InversePyramid(std::move(pyramid), g, kLevelShift);
-  CPendingFile out(args.out);
-  out.CheckNotInput(args.coefficients, ErrorKind::kUsage);
-  Written(out, [&] { WriteImage8(args.out, out.Path(), image); });
-  out.CheckReplaceable();
-  out.Commit();
+  WritePendingFile(args.out, {args.coefficients},
+                   [&](std::FILE* file, const std::string& name) { WriteImage8(file, name, image); });
   // With the image on standard output, the result line goes beside the
   // messages.
   std::fprintf(args.out == "-" ? stderr : stdout, "%dx%d image from %dx%d coefficients, %d levels\n", g.width, g.height,

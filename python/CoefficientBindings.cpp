@@ -14,6 +14,7 @@
 
 #include "BindingSupport.h"
 #include "quarlo/coefficients.h"
+#include "quarlo/error.h"
 
 namespace quarlo::python {
 
@@ -48,7 +49,8 @@ need it). nbytes: decode only that many payload bytes, as if the stream had
 been cut there. reconstruction (kind 8; the other kinds give back the
 middle): where a value goes back within the interval its decisions leave,
 "fixed" (0.4 of the way up until refined, then the middle), "adaptive" (the
-mean of a Laplacian fitted per band) or "middle".)";
+mean of a Laplacian fitted per band) or "middle"; another raises
+quarlo.Error of kind usage, as an unknown coder kind does.)";
 
 // A 2-D C-contiguous float32 array, refused with the reason otherwise.
 py::array CoefficientArray(const py::object& obj) {
@@ -95,7 +97,9 @@ Reconstruction ReconstructionRule(const std::string& name) {
   if (name == "fixed") return Reconstruction::kFixed;
   if (name == "adaptive") return Reconstruction::kAdaptive;
   if (name == "middle") return Reconstruction::kMiddle;
-  throw py::value_error("reconstruction must be one of 'fixed', 'adaptive', 'middle', not '" + name + "'");
+  // As quarlo.decode and the programs report it: a setting outside its
+  // choices, like an unknown coder kind.
+  throw Error(ErrorKind::kUsage, "reconstruction '" + name + "' is not one of fixed, adaptive, middle");
 }
 
 py::array_t<float> DecodeCoefficientsCall(const py::object& data, std::optional<int64_t> budget,

@@ -55,7 +55,8 @@ uint16 above.
 A cut file, or decoding that had to stop early, warns (UserWarning) with
 the reason. force: decode a damaged file anyway. reconstruction (kind 8):
 where a value goes back within the interval its decisions leave, "fixed",
-"adaptive" or "middle", as for decode_coefficients.)";
+"adaptive" or "middle", as for decode_coefficients; another raises
+quarlo.Error of kind usage.)";
 
 const char* const kTrimDoc = R"(trim(data, nbytes) -> bytes
 

@@ -1,6 +1,7 @@
 // The Python module quarlo: the public API over NumPy arrays and bytes. The
 // GIL is released while coding, so threads of one process code in parallel;
-// argument errors are TypeError or ValueError, coding errors quarlo.Error.
+// arguments of the wrong type or shape are TypeError or ValueError, coding
+// errors and settings outside their choices quarlo.Error.
 #include <pybind11/pybind11.h>
 
 #include "BindingSupport.h"
@@ -31,8 +32,9 @@ Coefficients (float32, the pyramid layout of inp.dat) to the bytes of comp.dat:
     >>> coarse = quarlo.decode_coefficients(stream, nbytes=4000)
 
 Errors of the data are quarlo.Error, with the .kind of failure that the
-programs' exit statuses tell apart; arguments of the wrong type or shape raise TypeError or
-ValueError.)";
+programs' exit statuses tell apart, and so is a setting outside its choices
+(a coder kind, a reconstruction rule: kind usage); arguments of the wrong
+type or shape raise TypeError or ValueError.)";
 
 const char* const kErrorDoc = R"(A failure of coding or decoding.
 

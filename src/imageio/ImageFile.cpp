@@ -41,6 +41,17 @@ void ReadAll(std::FILE* file, const std::string& name, std::vector<uint8_t>& byt
   if (std::ferror(file) != 0) throw QuarloError(ErrorKind::kBadInput, name + ": cannot be read: " + SystemReason());
 }
 
+// The samples as bytes (see ToByte), an 8-bit image of the type.
+void WriteBytes(std::FILE* file, const std::string& name, ImageType type, const GrayImage& image) {
+  std::vector<uint16_t> samples(image.samples.size());
+  std::transform(image.samples.begin(), image.samples.end(), samples.begin(), ToByte);
+  WriteGrayImage(file, name, type, image.width, image.height, 8, samples.data());
+}
+
+[[noreturn]] void ImageWriteFailed(const std::string& name) {
+  throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the image: " + SystemReason());
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, const char* what) {
@@ -87,17 +98,17 @@ void WriteGrayImage(std::FILE* file, const std::string& name, ImageType type, in
   }
 }
 
-void WriteImage8(const std::string& path, const GrayImage& image) { WriteImage8(path, path, image); }
-
-void WriteImage8(const std::string& name, const std::string& path, const GrayImage& image) {
-  const ImageType type = ImageTypeOf(name);
-  std::vector<uint16_t> samples(image.samples.size());
-  std::transform(image.samples.begin(), image.samples.end(), samples.begin(), ToByte);
+void WriteImage8(const std::string& path, const GrayImage& image) {
+  const ImageType type = ImageTypeOf(path);
   FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot create the image: " + SystemReason());
-  WriteGrayImage(file.get(), name, type, image.width, image.height, 8, samples.data());
-  if (std::fclose(file.release()) != 0)
-    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the image: " + SystemReason());
+  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the image: " + SystemReason());
+  WriteBytes(file.get(), path, type, image);
+  if (std::fclose(file.release()) != 0) ImageWriteFailed(path);
+}
+
+void WriteImage8(std::FILE* file, const std::string& name, const GrayImage& image) {
+  WriteBytes(file, name, ImageTypeOf(name), image);
+  if (std::fflush(file) != 0) ImageWriteFailed(name);
 }
 
 }  // namespace quarlo

@@ -45,8 +45,8 @@ void WriteGrayImage(std::FILE* file, const std::string& name, ImageType type, in
 // extension case ignored. Throws QuarloError for another extension or a
 // failed write.
 void WriteImage8(const std::string& path, const GrayImage& image);
-// The same into path, of the type the extension of name gives ("-",
-// standard output, is PNG): for an output written under another name.
-void WriteImage8(const std::string& name, const std::string& path, const GrayImage& image);
+// The same into an open file, of the type the extension of name gives ("-",
+// standard output, is PNG), flushed so that its errors name the image.
+void WriteImage8(std::FILE* file, const std::string& name, const GrayImage& image);
 
 }  // namespace quarlo

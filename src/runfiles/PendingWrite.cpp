@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "base/QuarloError.h"
 #include "runfiles/CPendingFile.h"
+#include "runfiles/TemporaryRegistry.h"
 
 namespace quarlo {
 
@@ -15,22 +17,35 @@ namespace {
   throw QuarloError(ErrorKind::kOutputFailed, target + ": " + what + ": " + std::strerror(errno));
 }
 
-}  // namespace
-
-void WritePendingFile(const std::string& target, const std::vector<std::string>& inputs, const FileWriter& write) {
-  CPendingFile pending(target);
-  for (const std::string& input : inputs) pending.CheckNotInput(input, ErrorKind::kUsage);
-  pending.CheckReplaceable();
+void WriteInto(const CPendingFile& pending, const FileWriter& write) {
   std::FILE* file = std::fopen(pending.Path().c_str(), "wb");
-  if (file == nullptr) WriteFailed(target, "cannot be created");
+  if (file == nullptr) WriteFailed(pending.Target(), "cannot be created");
   try {
-    write(file, target);
+    write(file, pending.Target());
   } catch (...) {
     std::fclose(file);
     throw;
   }
-  if (std::fflush(file) != 0 || std::fclose(file) != 0) WriteFailed(target, "cannot be written");
-  pending.Commit();
+  if (std::fflush(file) != 0 || std::fclose(file) != 0) WriteFailed(pending.Target(), "cannot be written");
+}
+
+}  // namespace
+
+void WritePendingFiles(const std::vector<PendingOutput>& outputs, const std::vector<std::string>& inputs) {
+  // A deque, as a CPendingFile neither copies nor moves.
+  std::deque<CPendingFile> pending;
+  for (const PendingOutput& output : outputs) pending.emplace_back(output.target);
+  for (const CPendingFile& file : pending) {
+    for (const std::string& input : inputs) file.CheckNotInput(input, ErrorKind::kUsage);
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) WriteInto(pending[i], outputs[i].write);
+  for (const CPendingFile& file : pending) file.CheckReplaceable();
+  const CHeldSignals held;
+  for (CPendingFile& file : pending) file.Commit();
+}
+
+void WritePendingFile(const std::string& target, const std::vector<std::string>& inputs, const FileWriter& write) {
+  WritePendingFiles({{target, write}}, inputs);
 }
 
 }  // namespace quarlo

@@ -144,12 +144,9 @@ RunParameters ReadRunParameters(const std::string& fileName) {
   return p;
 }
 
-void WriteRunParameters(const std::string& fileName, const RunParameters& p) {
-  std::FILE* file = std::fopen(fileName.c_str(), "w");
-  if (file == nullptr) throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot create the parameter file");
-  const bool written = std::fprintf(file, "%d %d %d %d\n", p.width, p.height, p.levels, p.budget) > 0;
-  if (std::fclose(file) != 0 || !written) {
-    throw QuarloError(ErrorKind::kOutputFailed, fileName + ": cannot write the parameter file");
+void WriteRunParameters(std::FILE* file, const std::string& name, const RunParameters& p) {
+  if (std::fprintf(file, "%d %d %d %d\n", p.width, p.height, p.levels, p.budget) < 0 || std::fflush(file) != 0) {
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the parameter file");
   }
 }
 

@@ -1,6 +1,7 @@
 // The run parameters of param.asc: width, height, level count and budget.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace quarlo {
@@ -19,8 +20,9 @@ struct RunParameters {
 // fewer than four integers or a non-number, or a value is out of range.
 RunParameters ReadRunParameters(const std::string& fileName);
 
-// Writes the four values on one line, as ReadRunParameters reads them back.
-// Throws QuarloError naming the file when it cannot be created or written.
-void WriteRunParameters(const std::string& fileName, const RunParameters& p);
+// Writes the four values on one line, as ReadRunParameters reads them back,
+// into an open file and flushes it. Throws QuarloError naming name when
+// they cannot be written.
+void WriteRunParameters(std::FILE* file, const std::string& name, const RunParameters& p);
 
 }  // namespace quarlo

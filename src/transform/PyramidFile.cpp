@@ -25,17 +25,17 @@ void ToLittleEndian(std::span<const float> values, uint8_t* bytes) {
   }
 }
 
-void WritePyramidFile(const std::string& path, std::span<const float> values) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot create the coefficient file");
-  char bytes[kChunk * 4];
-  for (size_t start = 0; start < values.size(); start += kChunk) {
+void WritePyramidFile(std::FILE* file, const std::string& name, std::span<const float> values) {
+  uint8_t bytes[kChunk * 4];
+  bool written = true;
+  for (size_t start = 0; written && start < values.size(); start += kChunk) {
     const size_t n = std::min(kChunk, values.size() - start);
-    ToLittleEndian(values.subspan(start, n), reinterpret_cast<uint8_t*>(bytes));
-    file.write(bytes, static_cast<std::streamsize>(4 * n));
+    ToLittleEndian(values.subspan(start, n), bytes);
+    written = std::fwrite(bytes, 4, n, file) == n;
   }
-  file.close();
-  if (!file) throw QuarloError(ErrorKind::kOutputFailed, path + ": cannot write the coefficient file");
+  if (!written || std::fflush(file) != 0) {
+    throw QuarloError(ErrorKind::kOutputFailed, name + ": cannot write the coefficient file");
+  }
 }
 
 std::vector<float> ReadPyramidFile(const std::string& path, size_t count) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@ namespace quarlo {
 // The values as little-endian IEEE-754 bytes, 4 per value, into bytes.
 void ToLittleEndian(std::span<const float> values, uint8_t* bytes);
 
-// Writes the values; throws QuarloError naming the file when it cannot be
-// created or fully written.
-void WritePyramidFile(const std::string& path, std::span<const float> values);
+// Writes the values into an open file and flushes it; throws QuarloError
+// naming name when they cannot all be written.
+void WritePyramidFile(std::FILE* file, const std::string& name, std::span<const float> values);
 
 // Reads exactly count values; throws QuarloError naming the file when it
 // cannot be opened or does not hold exactly count x 4 bytes (a size mismatch

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/FileHandle.h"
 #include "imageio/ImageDifference.h"
 #include "imageio/ImageFile.h"
 #include "support/FileBytes.h"
@@ -140,7 +142,11 @@ TEST(QuarloDwtProgramTest, FailuresExitOneWithOneLine) {
   ASSERT_EQ(RunDwt(dir, "forward in.pgm --bytes 1000").status, 0);
   std::vector<float> withNan(16, 0.0f);
   withNan[6] = std::nanf("");
-  WritePyramidFile(dir.File("nan.dat"), withNan);
+  {
+    const FileHandle file(std::fopen(dir.File("nan.dat").c_str(), "wb"));
+    ASSERT_TRUE(file);
+    WritePyramidFile(file.get(), "nan.dat", withNan);
+  }
   struct Case {
     const char* arguments;
     const char* message;
@@ -230,6 +236,41 @@ TEST(QuarloDwtProgramTest, OutputsAreLinkSafeAndAtomic) {
   EXPECT_EQ(dir.Entries(), before) << "an earlier output changed, or a temporary was left";
   EXPECT_EQ(dir.Read("run/inp.dat"), coefficients);
   EXPECT_EQ(dir.Read("kept.asc"), parameters);
+}
+
+// The pair moves only when both are written and both can be replaced: a
+// failure at either leaves the earlier pair as it was, with no temporary.
+TEST(QuarloDwtProgramTest, AFailureAtEitherOutputKeepsTheEarlierPair) {
+  struct Case {
+    const char* name;
+    const char* replacement;  // a folder, or what a link names
+    const char* message;
+  };
+  const Case cases[] = {
+      {"inp.dat", nullptr, "run/inp.dat: is a directory, cannot replace it with the output"},
+      {"param.asc", nullptr, "run/param.asc: is a directory, cannot replace it with the output"},
+      {"param.asc", "/dev/full", "run/param.asc: cannot write the parameter file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + (c.replacement != nullptr ? c.replacement : "folder"));
+    if (c.replacement != nullptr && !std::filesystem::exists(c.replacement)) continue;
+    const ScratchFolder dir;
+    WriteTestImage(dir.File("in.pgm"));
+    ASSERT_EQ(RunDwt(dir, "forward in.pgm -o run --bytes 900").status, 0);
+    const std::filesystem::path output = dir.Path() / "run" / c.name;
+    std::filesystem::remove(output);
+    if (c.replacement != nullptr) {
+      std::filesystem::create_symlink(c.replacement, output);
+    } else {
+      std::filesystem::create_directory(output);
+    }
+    const auto before = dir.Entries();
+    const ProgramRun r = RunDwt(dir, "forward in.pgm -o run --bytes 700");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("quarlo-dwt: ") + c.message + "\n");
+    EXPECT_EQ(dir.Entries(), before) << "an earlier output changed, or a temporary was left";
+  }
 }
 
 // "-o -" writes the PNG on standard output and the result line beside the

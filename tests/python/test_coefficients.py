@@ -85,8 +85,11 @@ def test_the_reconstruction_rule_moves_only_kind_8_values(sample):
         else:
             assert np.all(np.abs(fixed) <= np.abs(middle)) and (np.abs(fixed) < np.abs(middle)).sum() > 1000
             assert not np.array_equal(adaptive, middle)
-    with pytest.raises(ValueError, match="one of 'fixed', 'adaptive', 'middle'"):
+    # A usage error, as from quarlo.decode and for an unknown coder kind.
+    with pytest.raises(quarlo.Error) as error:
         quarlo.decode_coefficients(stream, reconstruction="mean")
+    assert error.value.kind == "usage"
+    assert error.value.message == "reconstruction 'mean' is not one of fixed, adaptive, middle"
 
 
 def frames(sample, count):

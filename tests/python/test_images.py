@@ -77,7 +77,8 @@ def test_the_reconstruction_rule_moves_kind_8_values_and_an_unknown_one_is_refus
     assert not np.array_equal(quarlo.decode(file, reconstruction="middle"), fixed)
     with pytest.raises(quarlo.Error) as error:
         quarlo.decode(file, reconstruction="mean")
-    assert error.value.kind == "usage" and "mean" in error.value.message
+    assert error.value.kind == "usage"
+    assert error.value.message == "reconstruction 'mean' is not one of fixed, adaptive, middle"
 
 
 def test_a_cut_file_decodes_its_prefix_with_a_warning():
