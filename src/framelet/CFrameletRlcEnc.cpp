@@ -157,10 +157,13 @@ void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
     scanList.reserve(FrameletOrderCount(*frame));
     slots.emplace(width, height, static_cast<int>(frame->levelCount));
+    runs.clear();
     slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
       maxSlot = std::max(maxSlot, slot);
+      if (runs.empty() || runs.back().slot != slot) runs.push_back({static_cast<uint32_t>(scanList.size()), slot});
       scanList.emplace_back(pos);
     });
+    runs.push_back({static_cast<uint32_t>(scanList.size()), 0});
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.
@@ -182,14 +185,16 @@ void CFrameletRlcEnc::UpdateBlockStates(int T) {
   }
   const double low = T;
   const double high = 2.0 * T;
-  for (const FrameletScanEntry& e : scanList) {
-    const FrameletPos pos = e.Pos();
-    uint8_t& state = blockStates[slots->Of(pos)];
-    if (state != kBlockUnflagged) continue;  // already significant, or found so by an earlier entry
-    // An absent position looks up as order 0, which no window contains.
-    if (!window.Contains(orderMap.Lookup(pos))) continue;
-    const double m = RoundedMagnitude(Coefficient(pos));
-    if (low <= m && m < high) state = kBlockBecoming;
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    uint8_t& state = blockStates[runs[r].slot];
+    // Already significant, or found so by an earlier entry.
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin && state == kBlockUnflagged; ++i) {
+      const FrameletPos pos = scanList[i].Pos();
+      // An absent position looks up as order 0, which no window contains.
+      if (!window.Contains(orderMap.Lookup(pos))) continue;
+      const double m = RoundedMagnitude(Coefficient(pos));
+      if (low <= m && m < high) state = kBlockBecoming;
+    }
   }
 }
 
@@ -232,8 +237,8 @@ void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
 bool CFrameletRlcEnc::BlockPass(int T) {
   UpdateBlockStates(T);
   prevFlag = true;
-  for (const FrameletScanEntry& e : scanList) {
-    const uint32_t slot = slots->Of(e.Pos());
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    const uint32_t slot = runs[r].slot;
     uint8_t& state = blockStates[slot];
     if (state != kBlockUnflagged && state != kBlockBecoming) continue;
     state = state == kBlockBecoming ? kBlockSignificant : kBlockQuiet;
@@ -241,11 +246,13 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
-  for (const FrameletScanEntry& e : scanList) {
-    const FrameletPos pos = e.Pos();
-    if (blockStates[slots->Of(pos)] == kBlockQuiet) continue;
-    if (BudgetExhausted()) return true;
-    if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    if (blockStates[runs[r].slot] == kBlockQuiet) continue;
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
+      const FrameletPos pos = scanList[i].Pos();
+      if (BudgetExhausted()) return true;
+      if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
+    }
   }
   return coefCoder->Flush();
 }
@@ -270,7 +277,7 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
   for (const FrameletScanEntry& e : scanList) {
     const FrameletPos pos = e.Pos();
     const float c = Coefficient(pos);
-    if (IsMarked(c) || SignificantNeighbours(pos) < 7) continue;
+    if (IsMarked(c) || !SevenNeighboursMarked(pos)) continue;
     if (BudgetExhausted()) return true;
     signModel->Encode(c < 0 ? 1 : 0);
     MarkSignificant(pos);
@@ -278,21 +285,22 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
   return false;
 }
 
-// Marked neighbours among the eight around e that lie inside its band.
-int CFrameletRlcEnc::SignificantNeighbours(const FrameletPos& pos) const {
+// Whether at least 7 of the eight neighbours of pos that lie inside its band
+// are marked: only an inner position has that many, and it then has at most
+// one unmarked, so the count stops at the second.
+bool CFrameletRlcEnc::SevenNeighboursMarked(const FrameletPos& pos) const {
   const BandMatrix& band = frame->Band(pos.level, pos.band);
-  const int x = pos.x;
-  const int y = pos.y;
-  const int x0 = std::max(0, x - 1);
-  const int x1 = std::min(static_cast<int>(band.width) - 1, x + 1);
-  const int y0 = std::max(0, y - 1);
-  const int y1 = std::min(static_cast<int>(band.height) - 1, y + 1);
-  int k = 0;
-  for (int row = y0; row <= y1; ++row) {
-    const float* const values = band.Row(static_cast<uint32_t>(row));
-    for (int col = x0; col <= x1; ++col) k += IsMarked(values[col]) ? 1 : 0;
+  const auto x = static_cast<uint32_t>(pos.x);
+  const auto y = static_cast<uint32_t>(pos.y);
+  if (x == 0 || y == 0 || x + 1 >= band.width || y + 1 >= band.height) return false;
+  int unmarked = 0;
+  for (uint32_t row = y - 1; row <= y + 1; ++row) {
+    const float* const values = band.Row(row);
+    for (uint32_t col = x - 1; col <= x + 1; ++col) {
+      if ((row != y || col != x) && !IsMarked(values[col]) && ++unmarked > 1) return false;
+    }
   }
-  return k - (IsMarked(band.Row(static_cast<uint32_t>(y))[x]) ? 1 : 0);  // e itself is no neighbour
+  return true;
 }
 
 }  // namespace quarlo

@@ -75,7 +75,7 @@ class CFrameletRlcEnc final {
   void MarkSignificant(const FrameletPos& pos);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
   [[nodiscard]] bool NeighbourPass(int layer);
-  int SignificantNeighbours(const FrameletPos& pos) const;
+  bool SevenNeighboursMarked(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
     return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
@@ -99,8 +99,16 @@ class CFrameletRlcEnc final {
 
   std::vector<FrameletSigEntry> sigList;    // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;  // every coded position in scan order
-  std::vector<uint8_t> blockStates;         // one per slot 0..maxSlot
-  std::optional<BlockSlots> slots;          // of the frame, with the scan
+  // The scan cut where the block changes: run i is scanList[runs[i].begin]
+  // up to runs[i + 1].begin, all of block runs[i].slot; a last run of no
+  // entries marks the end. The passes take a block's state once a run.
+  struct ScanRun {
+    uint32_t begin;
+    uint32_t slot;
+  };
+  std::vector<ScanRun> runs;
+  std::vector<uint8_t> blockStates;  // one per slot 0..maxSlot
+  std::optional<BlockSlots> slots;   // of the frame, with the scan
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;
