@@ -112,6 +112,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
     T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
     refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
+    ClassifyEntries();
     flags.Reset();
     coefs.Reset();
     refine.ResetModel();
@@ -172,9 +173,21 @@ void CFrameletRlcEnc::BuildScanList() {
   blockStates.assign(static_cast<size_t>(maxSlot) + 1, kBlockUnflagged);
 }
 
+void CFrameletRlcEnc::ClassifyEntries() {
+  entryClasses.resize(scanList.size());
+  for (size_t i = 0; i < scanList.size(); ++i) {
+    const FrameletPos pos = scanList[i].Pos();
+    const float c = Coefficient(pos);
+    // An absent position looks up as order 0, which no window contains.
+    const bool inWindow = window.Contains(orderMap.Lookup(pos));
+    entryClasses[i] =
+        static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+  }
+}
+
 // Blocks significant since an earlier plane of this layer stay so (one "."
 // each); the others restart, and become significant when a coefficient of the
-// current window has its rounded magnitude in [T, 2T).
+// current window has its rounded magnitude in [T, 2T): its width is T's.
 void CFrameletRlcEnc::UpdateBlockStates(int T) {
   for (size_t slot = blockStates.size(); slot-- > 0;) {
     if (blockStates[slot] == kBlockSignificant) {
@@ -183,18 +196,14 @@ void CFrameletRlcEnc::UpdateBlockStates(int T) {
       blockStates[slot] = kBlockUnflagged;
     }
   }
-  const double low = T;
-  const double high = 2.0 * T;
+  const auto becoming = static_cast<uint8_t>(kInWindow | std::bit_width(static_cast<uint32_t>(T)));
   for (size_t r = 0; r + 1 < runs.size(); ++r) {
     uint8_t& state = blockStates[runs[r].slot];
-    // Already significant, or found so by an earlier entry.
-    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin && state == kBlockUnflagged; ++i) {
-      const FrameletPos pos = scanList[i].Pos();
-      // An absent position looks up as order 0, which no window contains.
-      if (!window.Contains(orderMap.Lookup(pos))) continue;
-      const double m = RoundedMagnitude(Coefficient(pos));
-      if (low <= m && m < high) state = kBlockBecoming;
-    }
+    if (state != kBlockUnflagged) continue;  // already significant
+    const uint8_t* const begin = entryClasses.data() + runs[r].begin;
+    const uint8_t* const end = entryClasses.data() + runs[r + 1].begin;
+    const auto found = [becoming](uint8_t c) { return (c & (kInWindow | kWidthBits)) == becoming; };
+    if (std::find_if(begin, end, found) != end) state = kBlockBecoming;
   }
 }
 
@@ -212,23 +221,27 @@ bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
 
 // Decisions stop before the last bit plane, and a marked coefficient is
 // never decided again. Returns 1 or -1 for a significant coefficient, else 0.
-int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletPos& pos) {
+int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
   if (T <= 1) return 0;
-  const float c = Coefficient(pos);
-  if (IsMarked(c)) return 0;
-  if (RoundedMagnitude(c) < T) {
+  const uint8_t c = entryClasses[i];
+  if ((c & kMarked) != 0) return 0;
+  if ((c & kWidthBits) < std::bit_width(static_cast<uint32_t>(T))) {
     static_cast<void>(coefCoder->Encode(0));
     return 0;
   }
-  static_cast<void>(coefCoder->Encode(c > 0 ? 1 : 2));
-  return c >= 0 ? 1 : -1;
+  const float v = Coefficient(scanList[i].Pos());
+  static_cast<void>(coefCoder->Encode(v > 0 ? 1 : 2));
+  return v >= 0 ? 1 : -1;
 }
 
-void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
+// The mark's rounded magnitude is 1, of width 1.
+void CFrameletRlcEnc::MarkSignificant(uint32_t i) {
+  const FrameletPos pos = scanList[i].Pos();
   float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
   sigList.push_back({pos, std::fabs(c)});
   c = c >= 0 ? SignificanceMark : -SignificanceMark;
+  entryClasses[i] = static_cast<uint8_t>((entryClasses[i] & kInWindow) | kMarked | 1u);
 }
 
 // Block flags (each block once, at its first entry in scan order), then the
@@ -249,9 +262,8 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   for (size_t r = 0; r + 1 < runs.size(); ++r) {
     if (blockStates[runs[r].slot] == kBlockQuiet) continue;
     for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
-      const FrameletPos pos = scanList[i].Pos();
       if (BudgetExhausted()) return true;
-      if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
+      if (CodeCoefficient(T, i) != 0) MarkSignificant(i);
     }
   }
   return coefCoder->Flush();
@@ -274,13 +286,13 @@ bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
 // neighbours, so nothing qualifies there. Returns true on a budget stop.
 bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
-  for (const FrameletScanEntry& e : scanList) {
-    const FrameletPos pos = e.Pos();
-    const float c = Coefficient(pos);
-    if (IsMarked(c) || !SevenNeighboursMarked(pos)) continue;
+  for (uint32_t i = 0; i < scanList.size(); ++i) {
+    if ((entryClasses[i] & kMarked) != 0) continue;
+    const FrameletPos pos = scanList[i].Pos();
+    if (!SevenNeighboursMarked(pos)) continue;
     if (BudgetExhausted()) return true;
-    signModel->Encode(c < 0 ? 1 : 0);
-    MarkSignificant(pos);
+    signModel->Encode(Coefficient(pos) < 0 ? 1 : 0);
+    MarkSignificant(i);
   }
   return false;
 }

@@ -71,8 +71,9 @@ class CFrameletRlcEnc final {
   void UpdateBlockStates(int T);
   [[nodiscard]] bool BlockPass(int T);
   [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
-  int CodeCoefficient(int T, const FrameletPos& pos);
-  void MarkSignificant(const FrameletPos& pos);
+  void ClassifyEntries();
+  int CodeCoefficient(int T, uint32_t i);
+  void MarkSignificant(uint32_t i);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
   [[nodiscard]] bool NeighbourPass(int layer);
   bool SevenNeighboursMarked(const FrameletPos& pos) const;
@@ -107,6 +108,14 @@ class CFrameletRlcEnc final {
     uint32_t slot;
   };
   std::vector<ScanRun> runs;
+  // Per scan entry, so that the passes read the frame only for what they
+  // code: the bit width of the rounded magnitude (RoundedWidth), whether the
+  // entry lies in the layer's window and whether it is marked. Set as a layer
+  // starts; MarkSignificant keeps it with the frame.
+  static constexpr uint8_t kWidthBits = 0x3f;
+  static constexpr uint8_t kInWindow = 0x40;
+  static constexpr uint8_t kMarked = 0x80;
+  std::vector<uint8_t> entryClasses;
   std::vector<uint8_t> blockStates;  // one per slot 0..maxSlot
   std::optional<BlockSlots> slots;   // of the frame, with the scan
   uint32_t maxSlot = 0;
