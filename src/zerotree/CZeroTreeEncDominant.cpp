@@ -1,6 +1,8 @@
-// The embedded zero-tree coder's dominant pass: classify every cell finest
-// level first, then code the cells not inside a zero tree coarsest level
-// first, each in quad-split scan order.
+// The embedded zero-tree coder's dominant pass: code the cells not inside a
+// zero tree coarsest level first, each level in quad-split scan order, each
+// cell classified as it is reached.
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "frame/QuadScan.h"
@@ -8,73 +10,90 @@
 
 namespace quarlo {
 
+uint8_t CZeroTreeEnc::OffspringWidth(int l, int col, int row) const {
+  const uint32_t mask = OffspringMask(l, col, row);
+  const CZtLevel& finer = pyramid.Level(l + 1);
+  const std::vector<uint8_t>* const finerBelow =
+      l + 1 < pyramid.Finest() ? &below[static_cast<size_t>(l) + 1] : nullptr;
+  uint8_t width = 0;
+  for (int k = 0; k < ZtOffspring::kMax; ++k) {
+    if (((mask >> k) & 1u) == 0) continue;
+    const int childCol = 2 * col + ZtOffspring::kDx[k];
+    const int childRow = 2 * row + ZtOffspring::kDy[k];
+    width = std::max(width, TruncatedWidth(finer.At(childCol, childRow).value));
+    if (finerBelow != nullptr) {
+      width =
+          std::max(width, (*finerBelow)[static_cast<size_t>(childRow) * finer.width + static_cast<size_t>(childCol)]);
+    }
+  }
+  return width;
+}
+
+void CZeroTreeEnc::BuildBelow() {
+  below.resize(static_cast<size_t>(pyramid.Finest()));
+  for (int l = pyramid.Finest() - 1; l >= 0; --l) {
+    const CZtLevel& level = pyramid.Level(l);
+    std::vector<uint8_t>& widths = below[static_cast<size_t>(l)];
+    widths.resize(static_cast<size_t>(level.width) * level.height);
+    for (int row = 0; row < level.Rows(); ++row) {
+      for (int col = 0; col < level.Cols(); ++col) {
+        widths[static_cast<size_t>(row) * level.width + static_cast<size_t>(col)] = OffspringWidth(l, col, row);
+      }
+    }
+  }
+}
+
+void CZeroTreeEnc::LowerAncestors(int l, int col, int row) {
+  for (; l > 0; --l) {
+    ParentPlace(l, col, row);
+    uint8_t& entry = below[static_cast<size_t>(l - 1)]
+                          [static_cast<size_t>(row) * pyramid.Level(l - 1).width + static_cast<size_t>(col)];
+    const uint8_t width = OffspringWidth(l - 1, col, row);
+    if (width == entry) return;  // and so are the entries further up
+    entry = width;
+  }
+}
+
 // Mirror: the kind-0 coefficient decoder scans the levels in the same order
 // and reads one dominant symbol wherever CodeCell writes one.
 bool CZeroTreeEnc::DominantPass(int32_t T, int32_t budget, const ZtDominantModels& models) {
-  ZtDominantContext context{this, 0, T, budget, models, false, false};
-  for (int l = pyramid.Finest(); l >= 0; --l) {
-    context.level = l;
-    const CZtLevel& level = pyramid.Level(l);
-    QuadScan(0, 0, level.Cols() - 1, level.Rows() - 1,
-             [&context](int col, int row) { return ClassifyCell(col, row, context); });
-  }
+  const auto width = static_cast<uint8_t>(std::bit_width(static_cast<uint32_t>(T)));
+  ZtDominantContext context{this, 0, T, width, budget, models, false, false};
   for (int l = 0; l < pyramid.levelCount; ++l) {
     context.level = l;
     const CZtLevel& level = pyramid.Level(l);
-    if (QuadScan(0, 0, level.Cols() - 1, level.Rows() - 1,
-                 [&context](int col, int row) { return CodeCell(col, row, context); })) {
+    if (QuadScanFlat(0, 0, level.Cols() - 1, level.Rows() - 1,
+                     [&context](int col, int row) { return context.coder->CodeCell(col, row, context); })) {
       return true;
     }
   }
   return false;
 }
 
-// Unrounded comparisons: the cell is significant when |v| >= T. A cell whose
-// offspring (classified just before) are not all roots is an isolated zero.
-bool CZeroTreeEnc::ClassifyCell(int col, int row, ZtDominantContext& context) {
-  CZeroTreeEnc& z = *context.coder;
-  const int l = context.level;
-  bool significantBelow = false;
-  if (l < z.pyramid.Finest()) {
-    for (const ZtCell* child : z.Offspring(l, col, row).cells) {
-      if (child != nullptr && child->state != kZeroTreeRoot) {
-        significantBelow = true;
-        break;
-      }
-    }
-  }
-  ZtCell& cell = z.pyramid.Level(l).At(col, row);
-  const auto T = static_cast<float>(context.threshold);
-  if (cell.value >= T) {
-    cell.state = kPositive;
-  } else if (cell.value <= -T) {
-    cell.state = kNegative;
-  } else {
-    cell.state = significantBelow ? kIsolatedZero : kZeroTreeRoot;
-  }
-  return false;
-}
-
+// Unrounded comparisons: the cell is significant when |v| >= T. A cell with
+// a significant descendant is an isolated zero. Earlier significant cells
+// hold 0 and classify as 0 or 3.
 bool CZeroTreeEnc::CodeCell(int col, int row, ZtDominantContext& context) {
-  CZeroTreeEnc& z = *context.coder;
   const int l = context.level;
-  const bool hasOffspring = l < z.pyramid.Finest();
-  ZtCell& cell = z.pyramid.Level(l).At(col, row);
+  const bool hasOffspring = l < pyramid.Finest();
+  ZtCell& cell = pyramid.Level(l).At(col, row);
 
-  // Inside a zero tree: pass the mark down, code nothing.
-  if (cell.state == kInsideZeroTree) {
-    if (hasOffspring) z.Offspring(l, col, row).SetState(kInsideZeroTree);
+  // Inside a zero tree: below a zero-tree root or a cell inside one; codes
+  // nothing.
+  const int32_t parentState = l > 0 ? Parent(l, col, row).state : kZeroTreeRoot;
+  if (l > 0 && (parentState == kZeroTreeRoot || parentState == kInsideZeroTree)) {
+    if (hasOffspring) cell.state = kInsideZeroTree;
     return false;
   }
   // The cleared top-left quadrant of level 1 stands for the approximation
   // and is never coded; it and everything below it are skipped.
-  const CZtLevel& root = z.pyramid.Level(0);
+  const CZtLevel& root = pyramid.Level(0);
   if (l == 1 && col < root.Cols() && row < root.Rows()) {
     context.prevSignificant = false;
-    if (hasOffspring) z.Offspring(l, col, row).SetState(kInsideZeroTree);
+    if (hasOffspring) cell.state = kInsideZeroTree;
     return false;
   }
-  if (z.BudgetSpent(context.budget)) return true;
+  if (BudgetSpent(context.budget)) return true;
 
   // Finest cells have no offspring and are never isolated zeros: once per
   // pass, symbol 3's count goes to symbol 0 in every dominant model.
@@ -87,21 +106,31 @@ bool CZeroTreeEnc::CodeCell(int col, int row, ZtDominantContext& context) {
     }
   }
 
-  // A parent classified significant in this pass is newly significant:
-  // earlier significant cells hold 0 and classify as 0 or 3.
-  const int32_t parentState = l > 0 ? z.Parent(l, col, row).state : kZeroTreeRoot;
+  const auto T = static_cast<float>(context.threshold);
+  const CZtLevel& level = pyramid.Level(l);
+  int32_t state = kZeroTreeRoot;
+  if (cell.value >= T) {
+    state = kPositive;
+  } else if (cell.value <= -T) {
+    state = kNegative;
+  } else if (hasOffspring &&
+             below[static_cast<size_t>(l)][static_cast<size_t>(row) * level.width + static_cast<size_t>(col)] >=
+                 context.thresholdWidth) {
+    state = kIsolatedZero;
+  }
+
+  // A parent coded significant in this pass is newly significant.
   const bool parentNew = parentState == kPositive || parentState == kNegative;
   const int modelIndex = (parentNew ? 0 : 2) + (context.prevSignificant ? 0 : 1);
-  context.models[static_cast<size_t>(modelIndex)]->Encode(cell.state);
+  context.models[static_cast<size_t>(modelIndex)]->Encode(state);
 
-  if (cell.state == kPositive || cell.state == kNegative) {
-    z.lsp.Append({col, row, l, std::fabs(cell.value)});
+  context.prevSignificant = state == kPositive || state == kNegative;
+  if (context.prevSignificant) {
+    lsp.Append({col, row, l, std::fabs(cell.value)});
     cell.value = 0.0f;  // counts as zero in later classifications
-    context.prevSignificant = true;
-  } else {
-    context.prevSignificant = false;
+    LowerAncestors(l, col, row);
   }
-  if (cell.state == kZeroTreeRoot && hasOffspring) z.Offspring(l, col, row).SetState(kInsideZeroTree);
+  if (hasOffspring) cell.state = state;
   return false;
 }
 
