@@ -107,6 +107,20 @@ class CZeroTreeEnc : public CZeroTree {
   // up to date, as far as they change.
   void LowerAncestors(int l, int col, int row);
   bool CodeCell(int col, int row, ZtDominantContext& context);
+  // Scans level l >= 1 when each side is twice that of level l - 1 (see the
+  // definition); true when the budget ran out.
+  bool ScanByParents(int l, ZtDominantContext& context);
+  // The sides of the blocks the quad-split scan cuts a level into.
+  struct ZtBlock {
+    int cols;
+    int rows;
+  };
+  // Whether every cell of the block at (col0, row0) closes its offspring.
+  static bool BlockCloses(const CZtLevel& level, ZtBlock block, int col0, int row0);
+  static void MarkInside(CZtLevel& level, ZtBlock parentBlock, int col0, int row0);
+  bool CodeBlock(ZtBlock block, int col0, int row0, ZtDominantContext& context);
+  // Whether a cell's offspring are inside a zero tree, from its state.
+  static bool Closes(int32_t state) { return state == kZeroTreeRoot || state == kInsideZeroTree; }
 
   // Per level with offspring, per cell row-major: the largest TruncatedWidth
   // among the cell's descendants, kept with the values as cells are coded.

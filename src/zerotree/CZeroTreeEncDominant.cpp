@@ -62,9 +62,63 @@ bool CZeroTreeEnc::DominantPass(int32_t T, int32_t budget, const ZtDominantModel
   for (int l = 0; l < pyramid.levelCount; ++l) {
     context.level = l;
     const CZtLevel& level = pyramid.Level(l);
-    if (QuadScanFlat(0, 0, level.Cols() - 1, level.Rows() - 1,
-                     [&context](int col, int row) { return context.coder->CodeCell(col, row, context); })) {
+    const bool doubled =
+        l > 0 && level.width == 2 * pyramid.Level(l - 1).width && level.height == 2 * pyramid.Level(l - 1).height;
+    if (doubled ? ScanByParents(l, context)
+                : QuadScanFlat(0, 0, level.Cols() - 1, level.Rows() - 1,
+                               [&context](int col, int row) { return context.coder->CodeCell(col, row, context); })) {
       return true;
+    }
+  }
+  return false;
+}
+
+// With sides twice those of the parents', the quad-split scan of level l
+// cuts it into blocks of the same size as QuadScanFlat cuts level l - 1
+// into, one split deeper: block 4 m + q is quadrant q of what the parents of
+// block m hold. So a parent block whose cells all close their offspring
+// stands for four blocks inside a zero tree, marked without a visit.
+bool CZeroTreeEnc::ScanByParents(int l, ZtDominantContext& context) {
+  const CZtLevel& parents = pyramid.Level(l - 1);
+  const bool hasOffspring = l < pyramid.Finest();
+  const int k = std::min(std::countr_zero(static_cast<uint32_t>(parents.Cols())),
+                         std::countr_zero(static_cast<uint32_t>(parents.Rows())));
+  const ZtBlock block{parents.Cols() >> k, parents.Rows() >> k};
+  const uint32_t blocks = uint32_t{1} << (2 * k);
+  for (uint32_t m = 0; m < blocks; ++m) {
+    const int x = static_cast<int>(ZOrderColumn(m));
+    const int y = static_cast<int>(ZOrderColumn(m >> 1));
+    if (BlockCloses(parents, block, x * block.cols, y * block.rows)) {
+      if (hasOffspring) MarkInside(pyramid.Level(l), block, 2 * x * block.cols, 2 * y * block.rows);
+      continue;
+    }
+    for (int q = 0; q < 4; ++q) {
+      if (CodeBlock(block, (2 * x + (q & 1)) * block.cols, (2 * y + (q >> 1)) * block.rows, context)) return true;
+    }
+  }
+  return false;
+}
+
+bool CZeroTreeEnc::BlockCloses(const CZtLevel& level, ZtBlock block, int col0, int row0) {
+  for (int row = row0; row < row0 + block.rows; ++row) {
+    for (int col = col0; col < col0 + block.cols; ++col) {
+      if (!Closes(level.At(col, row).state)) return false;
+    }
+  }
+  return true;
+}
+
+// The offspring of a parent block: twice its sides.
+void CZeroTreeEnc::MarkInside(CZtLevel& level, ZtBlock parentBlock, int col0, int row0) {
+  for (int row = row0; row < row0 + 2 * parentBlock.rows; ++row) {
+    for (int col = col0; col < col0 + 2 * parentBlock.cols; ++col) level.At(col, row).state = kInsideZeroTree;
+  }
+}
+
+bool CZeroTreeEnc::CodeBlock(ZtBlock block, int col0, int row0, ZtDominantContext& context) {
+  for (int row = row0; row < row0 + block.rows; ++row) {
+    for (int col = col0; col < col0 + block.cols; ++col) {
+      if (CodeCell(col, row, context)) return true;
     }
   }
   return false;
@@ -81,7 +135,7 @@ bool CZeroTreeEnc::CodeCell(int col, int row, ZtDominantContext& context) {
   // Inside a zero tree: below a zero-tree root or a cell inside one; codes
   // nothing.
   const int32_t parentState = l > 0 ? Parent(l, col, row).state : kZeroTreeRoot;
-  if (l > 0 && (parentState == kZeroTreeRoot || parentState == kInsideZeroTree)) {
+  if (l > 0 && Closes(parentState)) {
     if (hasOffspring) cell.state = kInsideZeroTree;
     return false;
   }
