@@ -175,13 +175,17 @@ void CFrameletRlcEnc::BuildScanList() {
 
 void CFrameletRlcEnc::ClassifyEntries() {
   entryClasses.resize(scanList.size());
-  for (size_t i = 0; i < scanList.size(); ++i) {
-    const FrameletPos pos = scanList[i].Pos();
-    const float c = Coefficient(pos);
-    // An absent position looks up as order 0, which no window contains.
-    const bool inWindow = window.Contains(orderMap.Lookup(pos));
-    entryClasses[i] =
-        static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+  blockMarks.assign(blockStates.size(), 0);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
+      const FrameletPos pos = scanList[i].Pos();
+      const float c = Coefficient(pos);
+      // An absent position looks up as order 0, which no window contains.
+      const bool inWindow = window.Contains(orderMap.Lookup(pos));
+      entryClasses[i] =
+          static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+      if (IsMarked(c)) ++blockMarks[runs[r].slot];
+    }
   }
 }
 
@@ -235,7 +239,8 @@ int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
 }
 
 // The mark's rounded magnitude is 1, of width 1.
-void CFrameletRlcEnc::MarkSignificant(uint32_t i) {
+void CFrameletRlcEnc::MarkSignificant(uint32_t i, uint32_t slot) {
+  ++blockMarks[slot];
   const FrameletPos pos = scanList[i].Pos();
   float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
@@ -263,7 +268,7 @@ bool CFrameletRlcEnc::BlockPass(int T) {
     if (blockStates[runs[r].slot] == kBlockQuiet) continue;
     for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
       if (BudgetExhausted()) return true;
-      if (CodeCoefficient(T, i) != 0) MarkSignificant(i);
+      if (CodeCoefficient(T, i) != 0) MarkSignificant(i, runs[r].slot);
     }
   }
   return coefCoder->Flush();
@@ -286,13 +291,16 @@ bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
 // neighbours, so nothing qualifies there. Returns true on a budget stop.
 bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
-  for (uint32_t i = 0; i < scanList.size(); ++i) {
-    if ((entryClasses[i] & kMarked) != 0) continue;
-    const FrameletPos pos = scanList[i].Pos();
-    if (!SevenNeighboursMarked(pos)) continue;
-    if (BudgetExhausted()) return true;
-    signModel->Encode(Coefficient(pos) < 0 ? 1 : 0);
-    MarkSignificant(i);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    const uint32_t slot = runs[r].slot;
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin && blockMarks[slot] >= kNeighbourBlockMarks; ++i) {
+      if ((entryClasses[i] & kMarked) != 0) continue;
+      const FrameletPos pos = scanList[i].Pos();
+      if (!SevenNeighboursMarked(pos)) continue;
+      if (BudgetExhausted()) return true;
+      signModel->Encode(Coefficient(pos) < 0 ? 1 : 0);
+      MarkSignificant(i, slot);
+    }
   }
   return false;
 }

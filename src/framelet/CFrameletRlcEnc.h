@@ -73,7 +73,7 @@ class CFrameletRlcEnc final {
   [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
   void ClassifyEntries();
   int CodeCoefficient(int T, uint32_t i);
-  void MarkSignificant(uint32_t i);
+  void MarkSignificant(uint32_t i, uint32_t slot);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
   [[nodiscard]] bool NeighbourPass(int layer);
   bool SevenNeighboursMarked(const FrameletPos& pos) const;
@@ -116,6 +116,13 @@ class CFrameletRlcEnc final {
   static constexpr uint8_t kInWindow = 0x40;
   static constexpr uint8_t kMarked = 0x80;
   std::vector<uint8_t> entryClasses;
+  // Marked coefficients per slot, kept with the frame. Only a band's right
+  // and bottom edges cut a block, so a position with all eight neighbours in
+  // its band lies in a part of its block at least 2 x 2, which holds 3 of
+  // them: 7 marked neighbours need 2 marks in the slot (a slot two bands
+  // share only counts more), and the neighbour pass skips slots with fewer.
+  static constexpr uint16_t kNeighbourBlockMarks = 2;
+  std::vector<uint16_t> blockMarks;
   std::vector<uint8_t> blockStates;  // one per slot 0..maxSlot
   std::optional<BlockSlots> slots;   // of the frame, with the scan
   uint32_t maxSlot = 0;
