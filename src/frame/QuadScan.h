@@ -43,6 +43,19 @@ constexpr uint32_t ZOrderColumn(uint32_t m) {
   return (m | (m >> 8)) & 0x0000ffffu;
 }
 
+// The inverse of ZOrderColumn: col's bits at the even places, row's at the
+// odd ones.
+constexpr uint32_t ZOrderIndex(uint32_t col, uint32_t row) {
+  const auto spread = [](uint32_t v) {
+    v &= 0x0000ffffu;
+    v = (v | (v << 8)) & 0x00ff00ffu;
+    v = (v | (v << 4)) & 0x0f0f0f0fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    return (v | (v << 1)) & 0x55555555u;
+  };
+  return spread(col) | spread(row) << 1;
+}
+
 // QuadScan's order without the recursion, for scans that visit every cell of
 // a large region: the splits go k levels deep, k the smaller count of
 // trailing zero bits of the two sides, and cut the region into 4^k blocks
@@ -67,6 +80,25 @@ bool QuadScanFlat(int c0, int r0, int c1, int r1, Visitor&& visit) {
   }
   return false;
 }
+
+// Where QuadScan of a cols x rows region from (0, 0) reaches (col, row),
+// counted from 0: the blocks of QuadScanFlat, worked out once per region.
+class QuadScanRank final {
+ public:
+  QuadScanRank(int cols, int rows)
+      : k(std::min(std::countr_zero(static_cast<uint32_t>(cols)), std::countr_zero(static_cast<uint32_t>(rows)))),
+        a(static_cast<uint32_t>(cols) >> k),
+        b(static_cast<uint32_t>(rows) >> k) {}
+
+  uint32_t operator()(uint32_t col, uint32_t row) const {
+    return ZOrderIndex(col / a, row / b) * (a * b) + (row % b) * a + col % a;
+  }
+
+ private:
+  int k;       // splits
+  uint32_t a;  // block columns
+  uint32_t b;  // block rows
+};
 
 // The same with a plain function and an untouched context pointer.
 inline bool QuadScan(int c0, int r0, int c1, int r1, ScanVisitor visitor, void* context) {

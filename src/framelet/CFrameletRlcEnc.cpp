@@ -89,7 +89,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
       self.encoder = nullptr;
       self.refineModel = self.signModel = nullptr;
       self.coefCoder = self.flagCoder = nullptr;
-      self.orderMap = FrameletOrderMap();
+      self.ranks.reset();
     }
   } const unbind{*this};
   frame = &frameIn;
@@ -98,7 +98,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   coefCoder = &coefs;
   refineModel = &refine;
   signModel = &sign;
-  orderMap = BuildOrderMap(frameIn);
+  ranks.emplace(frameIn);
   scanList.clear();
 
   startBits = encoderIn.BitsUsed();
@@ -109,10 +109,9 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   for (int layer = 0; layer < layerCount; ++layer) {
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0 && console != nullptr) std::fprintf(console, "\nLast T=%d\n", T);
-    T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
-    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
-    ClassifyEntries();
+    T = LayerThreshold(layer, ClassifyEntries());
+    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     flags.Reset();
     coefs.Reset();
     refine.ResetModel();
@@ -173,20 +172,24 @@ void CFrameletRlcEnc::BuildScanList() {
   blockStates.assign(static_cast<size_t>(maxSlot) + 1, kBlockUnflagged);
 }
 
-void CFrameletRlcEnc::ClassifyEntries() {
+// The scan holds every position of the coefficient order once, so its
+// window entries give the window's largest value.
+float CFrameletRlcEnc::ClassifyEntries() {
   entryClasses.resize(scanList.size());
   blockMarks.assign(blockStates.size(), 0);
+  float maximum = 0.0f;
   for (size_t r = 0; r + 1 < runs.size(); ++r) {
     for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
       const FrameletPos pos = scanList[i].Pos();
       const float c = Coefficient(pos);
-      // An absent position looks up as order 0, which no window contains.
-      const bool inWindow = window.Contains(orderMap.Lookup(pos));
+      const bool inWindow = window.Contains(ranks->Order(pos));
+      if (inWindow && c > maximum) maximum = c;
       entryClasses[i] =
           static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
       if (IsMarked(c)) ++blockMarks[runs[r].slot];
     }
   }
+  return maximum;
 }
 
 // Blocks significant since an earlier plane of this layer stay so (one "."

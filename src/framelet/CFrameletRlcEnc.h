@@ -13,6 +13,7 @@
 #include "entropy/CBasicEncoder.h"
 #include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
+#include "frame/FrameletOrder.h"
 #include "framelet/FrameletLayers.h"
 #include "geometry/BlockSlots.h"
 
@@ -71,7 +72,9 @@ class CFrameletRlcEnc final {
   void UpdateBlockStates(int T);
   [[nodiscard]] bool BlockPass(int T);
   [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
-  void ClassifyEntries();
+  // Sets entryClasses and blockMarks for the layer's window; returns the
+  // window's largest value (as WindowMaximum).
+  float ClassifyEntries();
   int CodeCoefficient(int T, uint32_t i);
   void MarkSignificant(uint32_t i, uint32_t slot);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
@@ -92,11 +95,11 @@ class CFrameletRlcEnc final {
   // Set while Encode runs; the coders are locals of Encode.
   CFrameDWT* frame = nullptr;
   ArithEncoder* encoder = nullptr;
-  CBasicEncoder* refineModel = nullptr;  // refinement bits, and the 4-bit layer field
-  CBasicEncoder* signModel = nullptr;    // signs of the neighbour pass
-  CAcPlusRlcEnc* coefCoder = nullptr;    // decisions: 0 insignificant, 1 positive, 2 negative
-  CAcPlusRlcEnc* flagCoder = nullptr;    // block flags: 0 same as the previous one, 1 changed
-  FrameletOrderMap orderMap;
+  CBasicEncoder* refineModel = nullptr;     // refinement bits, and the 4-bit layer field
+  CBasicEncoder* signModel = nullptr;       // signs of the neighbour pass
+  CAcPlusRlcEnc* coefCoder = nullptr;       // decisions: 0 insignificant, 1 positive, 2 negative
+  CAcPlusRlcEnc* flagCoder = nullptr;       // block flags: 0 same as the previous one, 1 changed
+  std::optional<FrameletOrderRanks> ranks;  // of the frame, while Encode runs
 
   std::vector<FrameletSigEntry> sigList;    // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;  // every coded position in scan order

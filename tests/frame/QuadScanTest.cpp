@@ -63,7 +63,18 @@ TEST(QuadScanTest, TheFlatScanVisitsInTheRecursiveOrder) {
     for (int h = 0; h <= 40; ++h) sides.emplace_back(w, h);
   }
   sides.insert(sides.end(), {{256, 256}, {128, 96}, {192, 320}, {1, 512}});
-  for (const auto& [w, h] : sides) EXPECT_EQ(flat(3, 5, 2 + w, 4 + h), Scan(3, 5, 2 + w, 4 + h)) << w << " x " << h;
+  for (const auto& [w, h] : sides) {
+    EXPECT_EQ(flat(3, 5, 2 + w, 4 + h), Scan(3, 5, 2 + w, 4 + h)) << w << " x " << h;
+    if (w == 0 || h == 0) continue;
+    // The rank of each cell is its place in the scan.
+    const QuadScanRank rank(w, h);
+    const Cells order = Scan(0, 0, w - 1, h - 1);
+    int misplaced = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      misplaced += rank(static_cast<uint32_t>(order[i].first), static_cast<uint32_t>(order[i].second)) == i ? 0 : 1;
+    }
+    EXPECT_EQ(misplaced, 0) << w << " x " << h;
+  }
   for (int k = 1; k <= 24; ++k) {
     int calls = 0;
     EXPECT_TRUE(QuadScanFlat(0, 0, 5, 3, [&](int, int) { return ++calls == k; })) << k;
