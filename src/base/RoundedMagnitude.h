@@ -3,10 +3,21 @@
 // every float; halves round up.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quarlo {
 
 inline double RoundedMagnitude(float v) { return std::floor(std::fabs(static_cast<double>(v)) + 0.5); }
+
+// The bit width of the rounded magnitude of v, for v below 2^31 in
+// magnitude; NaN, never significant, counts as 0. A rounded magnitude
+// reaches T = 2^t exactly when its width reaches bit_width(T), and the width
+// of a maximum is the maximum of the widths.
+inline uint8_t RoundedWidth(float v) {
+  const double r = RoundedMagnitude(v);
+  return static_cast<uint8_t>(std::bit_width(r >= 1.0 ? static_cast<uint32_t>(r) : 0u));
+}
 
 }  // namespace quarlo

@@ -4,6 +4,10 @@
 // stop the scan.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace quarlo {
 
 using ScanVisitor = bool (*)(int col, int row, void* context);
@@ -29,6 +33,72 @@ bool QuadScan(int c0, int r0, int c1, int r1, Visitor&& visit) {
          QuadScan(c0, r0 + hr, c1 - hc, r1, visit) ||  // bottom-left
          QuadScan(c0 + hc, r0 + hr, c1, r1, visit);    // bottom-right
 }
+
+// The even-indexed bits of m packed together: a Z-order index to its column.
+constexpr uint32_t ZOrderColumn(uint32_t m) {
+  m &= 0x55555555u;
+  m = (m | (m >> 1)) & 0x33333333u;
+  m = (m | (m >> 2)) & 0x0f0f0f0fu;
+  m = (m | (m >> 4)) & 0x00ff00ffu;
+  return (m | (m >> 8)) & 0x0000ffffu;
+}
+
+// The inverse of ZOrderColumn: col's bits at the even places, row's at the
+// odd ones.
+constexpr uint32_t ZOrderIndex(uint32_t col, uint32_t row) {
+  const auto spread = [](uint32_t v) {
+    v &= 0x0000ffffu;
+    v = (v | (v << 8)) & 0x00ff00ffu;
+    v = (v | (v << 4)) & 0x0f0f0f0fu;
+    v = (v | (v << 2)) & 0x33333333u;
+    return (v | (v << 1)) & 0x55555555u;
+  };
+  return spread(col) | spread(row) << 1;
+}
+
+// QuadScan's order without the recursion, for scans that visit every cell of
+// a large region: the splits go k levels deep, k the smaller count of
+// trailing zero bits of the two sides, and cut the region into 4^k blocks
+// of equal size, visited in Z order and each in raster order.
+template <class Visitor>
+bool QuadScanFlat(int c0, int r0, int c1, int r1, Visitor&& visit) {
+  const int nc = c1 - c0 + 1;
+  const int nr = r1 - r0 + 1;
+  if (nc <= 0 || nr <= 0) return false;
+  const int k = std::min(std::countr_zero(static_cast<uint32_t>(nc)), std::countr_zero(static_cast<uint32_t>(nr)));
+  const int a = nc >> k;  // block columns
+  const int b = nr >> k;  // block rows
+  const uint32_t blocks = uint32_t{1} << (2 * k);
+  for (uint32_t m = 0; m < blocks; ++m) {
+    const int col0 = c0 + static_cast<int>(ZOrderColumn(m)) * a;
+    const int row0 = r0 + static_cast<int>(ZOrderColumn(m >> 1)) * b;
+    for (int row = row0; row < row0 + b; ++row) {
+      for (int col = col0; col < col0 + a; ++col) {
+        if (visit(col, row)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Where QuadScan of a cols x rows region from (0, 0) reaches (col, row),
+// counted from 0: the blocks of QuadScanFlat, worked out once per region.
+class QuadScanRank final {
+ public:
+  QuadScanRank(int cols, int rows)
+      : k(std::min(std::countr_zero(static_cast<uint32_t>(cols)), std::countr_zero(static_cast<uint32_t>(rows)))),
+        a(static_cast<uint32_t>(cols) >> k),
+        b(static_cast<uint32_t>(rows) >> k) {}
+
+  uint32_t operator()(uint32_t col, uint32_t row) const {
+    return ZOrderIndex(col / a, row / b) * (a * b) + (row % b) * a + col % a;
+  }
+
+ private:
+  int k;       // splits
+  uint32_t a;  // block columns
+  uint32_t b;  // block rows
+};
 
 // The same with a plain function and an untouched context pointer.
 inline bool QuadScan(int c0, int r0, int c1, int r1, ScanVisitor visitor, void* context) {

@@ -43,7 +43,8 @@ PointSignificance CFrameletEnc::Significance(const FrameletPos& pos) {
 
 bool CFrameletEnc::SetSignificant(const FrameletSetEntry& set) {
   const bool typeA = set.type == kSetTypeA;
-  const bool significant = typeA ? DescendantsSignificant(t, set.pos, false) : GrandDescendantsSignificant(t, set.pos);
+  const uint8_t setWidth = typeA ? setWidths.Descendants(set.pos) : setWidths.GrandDescendants(set.pos);
+  const bool significant = CFrameletSetWidths::Reaches(setWidth, t);
   (typeA ? models->typeA : models->typeB).Encode(significant ? 1 : 0);
   return significant;
 }
@@ -68,6 +69,7 @@ uint32_t CFrameletEnc::EncodeLayer(CFrameDWT& frameIn, ArithEncoder& encoderIn, 
   lis.Clear();
   lip.Clear();
   InitLists();
+  setWidths.Build(frameIn, [this](const FrameletPos& pos) { return RoundedWidth(CoefficientAt(pos)); });
 
   // Models adapt only within one bit plane.
   SetPartitionModels<CBasicEncoder> planeModels(encoderIn);

@@ -9,6 +9,7 @@
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
 #include "format/SetPartitionFormat.h"
+#include "framelet/CFrameletSetWidths.h"
 #include "framelet/CFrameletZT.h"
 #include "geometry/TSetPartitioning.h"
 
@@ -49,6 +50,11 @@ class CFrameletEnc : public CFrameletZT, private FrameletSetGeometry {
 
   void MakeSignificant(const FrameletPos& pos, float value);
 
+  // Built from the layer's coefficients as EncodeLayer starts: a set never
+  // holds a coefficient its own layer has already made significant (those
+  // sit on the lists, outside every set still tested), so the widths of the
+  // start answer every set test of the run.
+  CFrameletSetWidths setWidths;
   // Set only while EncodeLayer runs.
   SetPartitionModels<CBasicEncoder>* models = nullptr;
   int t = 0;  // the plane's threshold

@@ -89,7 +89,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
       self.encoder = nullptr;
       self.refineModel = self.signModel = nullptr;
       self.coefCoder = self.flagCoder = nullptr;
-      self.orderMap = FrameletOrderMap();
+      self.ranks.reset();
     }
   } const unbind{*this};
   frame = &frameIn;
@@ -98,7 +98,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   coefCoder = &coefs;
   refineModel = &refine;
   signModel = &sign;
-  orderMap = BuildOrderMap(frameIn);
+  ranks.emplace(frameIn);
   scanList.clear();
 
   startBits = encoderIn.BitsUsed();
@@ -109,9 +109,9 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   for (int layer = 0; layer < layerCount; ++layer) {
     window = NextWindow(window, layer, layerCount, coefFractions, orderTotal);
     if (layer > 0 && console != nullptr) std::fprintf(console, "\nLast T=%d\n", T);
-    T = LayerThreshold(layer, WindowMaximum(frameIn, orderMap, window));
-    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     BuildScanList();
+    T = LayerThreshold(layer, ClassifyEntries());
+    refine.EncodeBits(static_cast<uint32_t>(FloorLog2(static_cast<uint32_t>(T))), kRlcLayerExponentBits);
     flags.Reset();
     coefs.Reset();
     refine.ResetModel();
@@ -157,10 +157,13 @@ void CFrameletRlcEnc::BuildScanList() {
   if (scanList.empty()) {
     scanList.reserve(FrameletOrderCount(*frame));
     slots.emplace(width, height, static_cast<int>(frame->levelCount));
+    runs.clear();
     slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
       maxSlot = std::max(maxSlot, slot);
+      if (runs.empty() || runs.back().slot != slot) runs.push_back({static_cast<uint32_t>(scanList.size()), slot});
       scanList.emplace_back(pos);
     });
+    runs.push_back({static_cast<uint32_t>(scanList.size()), 0});
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.
@@ -169,9 +172,29 @@ void CFrameletRlcEnc::BuildScanList() {
   blockStates.assign(static_cast<size_t>(maxSlot) + 1, kBlockUnflagged);
 }
 
+// The scan holds every position of the coefficient order once, so its
+// window entries give the window's largest value.
+float CFrameletRlcEnc::ClassifyEntries() {
+  entryClasses.resize(scanList.size());
+  blockMarks.assign(blockStates.size(), 0);
+  float maximum = 0.0f;
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
+      const FrameletPos pos = scanList[i].Pos();
+      const float c = Coefficient(pos);
+      const bool inWindow = window.Contains(ranks->Order(pos));
+      if (inWindow && c > maximum) maximum = c;
+      entryClasses[i] =
+          static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+      if (IsMarked(c)) ++blockMarks[runs[r].slot];
+    }
+  }
+  return maximum;
+}
+
 // Blocks significant since an earlier plane of this layer stay so (one "."
 // each); the others restart, and become significant when a coefficient of the
-// current window has its rounded magnitude in [T, 2T).
+// current window has its rounded magnitude in [T, 2T): its width is T's.
 void CFrameletRlcEnc::UpdateBlockStates(int T) {
   for (size_t slot = blockStates.size(); slot-- > 0;) {
     if (blockStates[slot] == kBlockSignificant) {
@@ -180,16 +203,14 @@ void CFrameletRlcEnc::UpdateBlockStates(int T) {
       blockStates[slot] = kBlockUnflagged;
     }
   }
-  const double low = T;
-  const double high = 2.0 * T;
-  for (const FrameletScanEntry& e : scanList) {
-    const FrameletPos pos = e.Pos();
-    uint8_t& state = blockStates[slots->Of(pos)];
-    if (state != kBlockUnflagged) continue;  // already significant, or found so by an earlier entry
-    // An absent position looks up as order 0, which no window contains.
-    if (!window.Contains(orderMap.Lookup(pos))) continue;
-    const double m = RoundedMagnitude(Coefficient(pos));
-    if (low <= m && m < high) state = kBlockBecoming;
+  const auto becoming = static_cast<uint8_t>(kInWindow | std::bit_width(static_cast<uint32_t>(T)));
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    uint8_t& state = blockStates[runs[r].slot];
+    if (state != kBlockUnflagged) continue;  // already significant
+    const uint8_t* const begin = entryClasses.data() + runs[r].begin;
+    const uint8_t* const end = entryClasses.data() + runs[r + 1].begin;
+    const auto found = [becoming](uint8_t c) { return (c & (kInWindow | kWidthBits)) == becoming; };
+    if (std::find_if(begin, end, found) != end) state = kBlockBecoming;
   }
 }
 
@@ -207,23 +228,28 @@ bool CFrameletRlcEnc::CodeBlockFlag(uint32_t slot) {
 
 // Decisions stop before the last bit plane, and a marked coefficient is
 // never decided again. Returns 1 or -1 for a significant coefficient, else 0.
-int CFrameletRlcEnc::CodeCoefficient(int T, const FrameletPos& pos) {
+int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
   if (T <= 1) return 0;
-  const float c = Coefficient(pos);
-  if (IsMarked(c)) return 0;
-  if (RoundedMagnitude(c) < T) {
+  const uint8_t c = entryClasses[i];
+  if ((c & kMarked) != 0) return 0;
+  if ((c & kWidthBits) < std::bit_width(static_cast<uint32_t>(T))) {
     static_cast<void>(coefCoder->Encode(0));
     return 0;
   }
-  static_cast<void>(coefCoder->Encode(c > 0 ? 1 : 2));
-  return c >= 0 ? 1 : -1;
+  const float v = Coefficient(scanList[i].Pos());
+  static_cast<void>(coefCoder->Encode(v > 0 ? 1 : 2));
+  return v >= 0 ? 1 : -1;
 }
 
-void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
+// The mark's rounded magnitude is 1, of width 1.
+void CFrameletRlcEnc::MarkSignificant(uint32_t i, uint32_t slot) {
+  ++blockMarks[slot];
+  const FrameletPos pos = scanList[i].Pos();
   float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
   sigList.push_back({pos, std::fabs(c)});
   c = c >= 0 ? SignificanceMark : -SignificanceMark;
+  entryClasses[i] = static_cast<uint8_t>((entryClasses[i] & kInWindow) | kMarked | 1u);
 }
 
 // Block flags (each block once, at its first entry in scan order), then the
@@ -232,8 +258,8 @@ void CFrameletRlcEnc::MarkSignificant(const FrameletPos& pos) {
 bool CFrameletRlcEnc::BlockPass(int T) {
   UpdateBlockStates(T);
   prevFlag = true;
-  for (const FrameletScanEntry& e : scanList) {
-    const uint32_t slot = slots->Of(e.Pos());
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    const uint32_t slot = runs[r].slot;
     uint8_t& state = blockStates[slot];
     if (state != kBlockUnflagged && state != kBlockBecoming) continue;
     state = state == kBlockBecoming ? kBlockSignificant : kBlockQuiet;
@@ -241,11 +267,12 @@ bool CFrameletRlcEnc::BlockPass(int T) {
   }
   // A refused flush shows at the next budget test.
   static_cast<void>(flagCoder->Flush());
-  for (const FrameletScanEntry& e : scanList) {
-    const FrameletPos pos = e.Pos();
-    if (blockStates[slots->Of(pos)] == kBlockQuiet) continue;
-    if (BudgetExhausted()) return true;
-    if (CodeCoefficient(T, pos) != 0) MarkSignificant(pos);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    if (blockStates[runs[r].slot] == kBlockQuiet) continue;
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
+      if (BudgetExhausted()) return true;
+      if (CodeCoefficient(T, i) != 0) MarkSignificant(i, runs[r].slot);
+    }
   }
   return coefCoder->Flush();
 }
@@ -267,32 +294,36 @@ bool CFrameletRlcEnc::RefinementPass(int T, size_t count) {
 // neighbours, so nothing qualifies there. Returns true on a budget stop.
 bool CFrameletRlcEnc::NeighbourPass(int layer) {
   if (layer < 1) return false;
-  for (const FrameletScanEntry& e : scanList) {
-    const FrameletPos pos = e.Pos();
-    const float c = Coefficient(pos);
-    if (IsMarked(c) || SignificantNeighbours(pos) < 7) continue;
-    if (BudgetExhausted()) return true;
-    signModel->Encode(c < 0 ? 1 : 0);
-    MarkSignificant(pos);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    const uint32_t slot = runs[r].slot;
+    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin && blockMarks[slot] >= kNeighbourBlockMarks; ++i) {
+      if ((entryClasses[i] & kMarked) != 0) continue;
+      const FrameletPos pos = scanList[i].Pos();
+      if (!SevenNeighboursMarked(pos)) continue;
+      if (BudgetExhausted()) return true;
+      signModel->Encode(Coefficient(pos) < 0 ? 1 : 0);
+      MarkSignificant(i, slot);
+    }
   }
   return false;
 }
 
-// Marked neighbours among the eight around e that lie inside its band.
-int CFrameletRlcEnc::SignificantNeighbours(const FrameletPos& pos) const {
+// Whether at least 7 of the eight neighbours of pos that lie inside its band
+// are marked: only an inner position has that many, and it then has at most
+// one unmarked, so the count stops at the second.
+bool CFrameletRlcEnc::SevenNeighboursMarked(const FrameletPos& pos) const {
   const BandMatrix& band = frame->Band(pos.level, pos.band);
-  const int x = pos.x;
-  const int y = pos.y;
-  const int x0 = std::max(0, x - 1);
-  const int x1 = std::min(static_cast<int>(band.width) - 1, x + 1);
-  const int y0 = std::max(0, y - 1);
-  const int y1 = std::min(static_cast<int>(band.height) - 1, y + 1);
-  int k = 0;
-  for (int row = y0; row <= y1; ++row) {
-    const float* const values = band.Row(static_cast<uint32_t>(row));
-    for (int col = x0; col <= x1; ++col) k += IsMarked(values[col]) ? 1 : 0;
+  const auto x = static_cast<uint32_t>(pos.x);
+  const auto y = static_cast<uint32_t>(pos.y);
+  if (x == 0 || y == 0 || x + 1 >= band.width || y + 1 >= band.height) return false;
+  int unmarked = 0;
+  for (uint32_t row = y - 1; row <= y + 1; ++row) {
+    const float* const values = band.Row(row);
+    for (uint32_t col = x - 1; col <= x + 1; ++col) {
+      if ((row != y || col != x) && !IsMarked(values[col]) && ++unmarked > 1) return false;
+    }
   }
-  return k - (IsMarked(band.Row(static_cast<uint32_t>(y))[x]) ? 1 : 0);  // e itself is no neighbour
+  return true;
 }
 
 }  // namespace quarlo

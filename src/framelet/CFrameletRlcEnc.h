@@ -13,6 +13,7 @@
 #include "entropy/CBasicEncoder.h"
 #include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
+#include "frame/FrameletOrder.h"
 #include "framelet/FrameletLayers.h"
 #include "geometry/BlockSlots.h"
 
@@ -71,11 +72,14 @@ class CFrameletRlcEnc final {
   void UpdateBlockStates(int T);
   [[nodiscard]] bool BlockPass(int T);
   [[nodiscard]] bool CodeBlockFlag(uint32_t slot);
-  int CodeCoefficient(int T, const FrameletPos& pos);
-  void MarkSignificant(const FrameletPos& pos);
+  // Sets entryClasses and blockMarks for the layer's window; returns the
+  // window's largest value (as WindowMaximum).
+  float ClassifyEntries();
+  int CodeCoefficient(int T, uint32_t i);
+  void MarkSignificant(uint32_t i, uint32_t slot);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
   [[nodiscard]] bool NeighbourPass(int layer);
-  int SignificantNeighbours(const FrameletPos& pos) const;
+  bool SevenNeighboursMarked(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
     return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
@@ -91,16 +95,39 @@ class CFrameletRlcEnc final {
   // Set while Encode runs; the coders are locals of Encode.
   CFrameDWT* frame = nullptr;
   ArithEncoder* encoder = nullptr;
-  CBasicEncoder* refineModel = nullptr;  // refinement bits, and the 4-bit layer field
-  CBasicEncoder* signModel = nullptr;    // signs of the neighbour pass
-  CAcPlusRlcEnc* coefCoder = nullptr;    // decisions: 0 insignificant, 1 positive, 2 negative
-  CAcPlusRlcEnc* flagCoder = nullptr;    // block flags: 0 same as the previous one, 1 changed
-  FrameletOrderMap orderMap;
+  CBasicEncoder* refineModel = nullptr;     // refinement bits, and the 4-bit layer field
+  CBasicEncoder* signModel = nullptr;       // signs of the neighbour pass
+  CAcPlusRlcEnc* coefCoder = nullptr;       // decisions: 0 insignificant, 1 positive, 2 negative
+  CAcPlusRlcEnc* flagCoder = nullptr;       // block flags: 0 same as the previous one, 1 changed
+  std::optional<FrameletOrderRanks> ranks;  // of the frame, while Encode runs
 
   std::vector<FrameletSigEntry> sigList;    // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;  // every coded position in scan order
-  std::vector<uint8_t> blockStates;         // one per slot 0..maxSlot
-  std::optional<BlockSlots> slots;          // of the frame, with the scan
+  // The scan cut where the block changes: run i is scanList[runs[i].begin]
+  // up to runs[i + 1].begin, all of block runs[i].slot; a last run of no
+  // entries marks the end. The passes take a block's state once a run.
+  struct ScanRun {
+    uint32_t begin;
+    uint32_t slot;
+  };
+  std::vector<ScanRun> runs;
+  // Per scan entry, so that the passes read the frame only for what they
+  // code: the bit width of the rounded magnitude (RoundedWidth), whether the
+  // entry lies in the layer's window and whether it is marked. Set as a layer
+  // starts; MarkSignificant keeps it with the frame.
+  static constexpr uint8_t kWidthBits = 0x3f;
+  static constexpr uint8_t kInWindow = 0x40;
+  static constexpr uint8_t kMarked = 0x80;
+  std::vector<uint8_t> entryClasses;
+  // Marked coefficients per slot, kept with the frame. Only a band's right
+  // and bottom edges cut a block, so a position with all eight neighbours in
+  // its band lies in a part of its block at least 2 x 2, which holds 3 of
+  // them: 7 marked neighbours need 2 marks in the slot (a slot two bands
+  // share only counts more), and the neighbour pass skips slots with fewer.
+  static constexpr uint16_t kNeighbourBlockMarks = 2;
+  std::vector<uint16_t> blockMarks;
+  std::vector<uint8_t> blockStates;  // one per slot 0..maxSlot
+  std::optional<BlockSlots> slots;   // of the frame, with the scan
   uint32_t maxSlot = 0;
 
   uint32_t startBits = 0;

@@ -84,10 +84,16 @@ class CZeroTree {
 
   // The cell one level coarser (l >= 1) whose offspring holds (col, row).
   ZtCell Parent(int l, int col, int row) const {
+    ParentPlace(l, col, row);
+    return pyramid.Level(l - 1).At(col, row);
+  }
+  // Turns (col, row) of level l >= 1 into where Parent finds that cell.
+  void ParentPlace(int l, int& col, int& row) const {
     const CZtLevel& here = pyramid.Level(l);
     if ((here.width & 1u) != 0 && col == here.Cols() - 1) --col;
     if ((here.height & 1u) != 0 && row == here.Rows() - 1) --row;
-    return pyramid.Level(l - 1).At(col / 2, row / 2);
+    col /= 2;
+    row /= 2;
   }
 
   // Whether any descendant of (col, row) of level l, and the cell itself when

@@ -28,6 +28,7 @@ int32_t CZeroTreeEnc::Encode(ArithEncoder& encoderIn, int32_t budget) {
   CBasicEncoder d2(encoderIn, kDominantModel);
   CBasicEncoder d3(encoderIn, kDominantModel);
   const ZtDominantModels dominant = {&d0, &d1, &d2, &d3};
+  BuildBelow();
 
   for (int32_t T = threshold; T != 0; T >>= 1) {
     if (DominantPass(T, budget, dominant)) break;

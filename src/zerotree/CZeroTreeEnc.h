@@ -4,10 +4,12 @@
 // subordinate pass that refines the significant ones.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
@@ -22,8 +24,10 @@ using ZtPassObserver = std::function<void(int32_t threshold)>;
 
 class CZeroTreeEnc : public CZeroTree {
  public:
-  // Dominant symbols and cell states; 255 marks a cell inside a zero tree (or
-  // below the cleared quadrant), not coded in this pass.
+  // Dominant symbols and the states of cells with offspring (each written
+  // once a pass, before the offspring are reached): the symbol coded, or 255
+  // for a cell inside a zero tree (or the cleared quadrant), not coded in
+  // this pass.
   static constexpr int32_t kZeroTreeRoot = 0;
   static constexpr int32_t kPositive = 1;
   static constexpr int32_t kNegative = 2;
@@ -86,8 +90,43 @@ class CZeroTreeEnc : public CZeroTree {
   int32_t startBytes = 0;
 
  private:
-  static bool ClassifyCell(int col, int row, ZtDominantContext& context);
-  static bool CodeCell(int col, int row, ZtDominantContext& context);
+  // The bit width of the truncated magnitude of v (below 2^31 in magnitude,
+  // as LoadFrame keeps it; NaN counts as 0): |v| >= T = 2^t exactly when it
+  // reaches bit_width(T), and the width of a maximum is the maximum of the
+  // widths.
+  static uint8_t TruncatedWidth(float v) {
+    const float a = std::fabs(v);
+    return static_cast<uint8_t>(std::bit_width(a >= 1.0f ? static_cast<uint32_t>(a) : 0u));
+  }
+  // The largest TruncatedWidth among the descendants of (col, row) of level
+  // l, from the offspring's values and their own entries of below.
+  uint8_t OffspringWidth(int l, int col, int row) const;
+  // Fills below from the pyramid's values, finest level first.
+  void BuildBelow();
+  // After cell (col, row) of level l became 0: brings its ancestors' entries
+  // up to date, as far as they change.
+  void LowerAncestors(int l, int col, int row);
+  bool CodeCell(int col, int row, ZtDominantContext& context);
+  // Scans level l >= 1 when each side is twice that of level l - 1 (see the
+  // definition); true when the budget ran out.
+  bool ScanByParents(int l, ZtDominantContext& context);
+  // The sides of the blocks the quad-split scan cuts a level into.
+  struct ZtBlock {
+    int cols;
+    int rows;
+  };
+  // Whether every cell of the block at (col0, row0) closes its offspring.
+  static bool BlockCloses(const CZtLevel& level, ZtBlock block, int col0, int row0);
+  static void MarkInside(CZtLevel& level, ZtBlock parentBlock, int col0, int row0);
+  bool CodeBlock(ZtBlock block, int col0, int row0, ZtDominantContext& context);
+  // Whether a cell's offspring are inside a zero tree, from its state.
+  static bool Closes(int32_t state) { return state == kZeroTreeRoot || state == kInsideZeroTree; }
+
+  // Per level with offspring, per cell row-major: the largest TruncatedWidth
+  // among the cell's descendants, kept with the values as cells are coded.
+  // It answers the test of an isolated zero when the cell is coded: the
+  // descendants then still hold their values from the start of the pass.
+  std::vector<std::vector<uint8_t>> below;
 
   ZtPassObserver passObserver;
 };

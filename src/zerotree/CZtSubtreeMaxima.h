@@ -39,10 +39,7 @@ class CZtSubtreeMaxima final {
 
   // The bit width of the rounded magnitude of v. LoadFrame keeps magnitudes
   // below 2^31, so it fits; NaN, never significant, counts as 0.
-  static uint8_t RoundedWidth(float v) {
-    const double r = RoundedMagnitude(v);
-    return static_cast<uint8_t>(std::bit_width(r >= 1.0 ? static_cast<uint32_t>(r) : 0u));
-  }
+  static uint8_t RoundedWidth(float v) { return quarlo::RoundedWidth(v); }
   // The bit width of T, a power of two: a magnitude m reaches T = 2^t exactly
   // when bit_width(m) >= t + 1 = bit_width(T), and the width of a maximum is
   // the maximum of the widths.

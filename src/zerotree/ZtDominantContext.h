@@ -1,5 +1,5 @@
-// What one dominant pass of the embedded zero-tree coder hands to its two
-// QuadScan visitors.
+// What one dominant pass of the embedded zero-tree coder hands to its
+// QuadScan visitor.
 #pragma once
 
 #include <array>
@@ -19,6 +19,7 @@ struct ZtDominantContext {
   CZeroTreeEnc* coder;
   int level;  // the level being scanned
   int32_t threshold;
+  uint8_t thresholdWidth;  // bit_width(threshold)
   int32_t budget;
   ZtDominantModels models;
   bool prevSignificant;  // the last dominant symbol coded was 1 or 2

@@ -47,6 +47,41 @@ TEST(QuadScanTest, VisitsRegionsInQuadSplitOrder) {
   for (const Case& c : cases) EXPECT_EQ(Scan(c.c0, c.r0, c.c1, c.r1), c.expected) << c.name;
 }
 
+// Every region up to 40 x 40 (and a few larger sides), at an offset, and
+// every stopping point of one of them.
+TEST(QuadScanTest, TheFlatScanVisitsInTheRecursiveOrder) {
+  const auto flat = [](int c0, int r0, int c1, int r1) {
+    Cells visited;
+    EXPECT_FALSE(QuadScanFlat(c0, r0, c1, r1, [&](int col, int row) {
+      visited.emplace_back(col, row);
+      return false;
+    }));
+    return visited;
+  };
+  std::vector<std::pair<int, int>> sides;
+  for (int w = 0; w <= 40; ++w) {
+    for (int h = 0; h <= 40; ++h) sides.emplace_back(w, h);
+  }
+  sides.insert(sides.end(), {{256, 256}, {128, 96}, {192, 320}, {1, 512}});
+  for (const auto& [w, h] : sides) {
+    EXPECT_EQ(flat(3, 5, 2 + w, 4 + h), Scan(3, 5, 2 + w, 4 + h)) << w << " x " << h;
+    if (w == 0 || h == 0) continue;
+    // The rank of each cell is its place in the scan.
+    const QuadScanRank rank(w, h);
+    const Cells order = Scan(0, 0, w - 1, h - 1);
+    int misplaced = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      misplaced += rank(static_cast<uint32_t>(order[i].first), static_cast<uint32_t>(order[i].second)) == i ? 0 : 1;
+    }
+    EXPECT_EQ(misplaced, 0) << w << " x " << h;
+  }
+  for (int k = 1; k <= 24; ++k) {
+    int calls = 0;
+    EXPECT_TRUE(QuadScanFlat(0, 0, 5, 3, [&](int, int) { return ++calls == k; })) << k;
+    EXPECT_EQ(calls, k);
+  }
+}
+
 TEST(QuadScanTest, AVisitorReturningTrueEndsTheScanAtThatCall) {
   for (int k = 1; k <= 24; ++k) {
     int calls = 0;

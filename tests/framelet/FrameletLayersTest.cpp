@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/QuarloError.h"
+#include "frame/FrameletOrder.h"
 #include "framelet/FrameletTestSupport.h"
 
 namespace quarlo {
@@ -33,6 +34,33 @@ TEST(FrameletOrderMapTest, GivesEveryListedOrderAndZeroElsewhere) {
   };
   for (const FrameletPos& pos : unlisted) {
     EXPECT_EQ(map.Lookup(pos), 0u) << pos.x << "," << pos.y << "," << pos.level << "," << pos.band;
+  }
+}
+
+// The worked-out order against the map of the order walk, on square and
+// oblong frames whose bands split into blocks of one and of several cells.
+TEST(FrameletOrderMapTest, TheRanksGiveTheMapsOrders) {
+  const int sides[][3] = {{8, 8, 2}, {16, 16, 3}, {48, 16, 2}, {24, 40, 2}, {96, 160, 4}};
+  for (const auto& [width, height, levels] : sides) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height << " L=" << levels);
+    const CFrameDWT frame(width, height, static_cast<unsigned>(levels), 0.0f, 18);
+    const FrameletOrderMap map = BuildOrderMap(frame);
+    const FrameletOrderRanks ranks(frame);
+    int mismatches = 0;
+    for (int16_t level = 0; level < levels; ++level) {
+      for (int16_t band = 0; band < 4; ++band) {
+        const CDWTLevel& lv = frame.Level(level);
+        for (int16_t y = 0; y < static_cast<int16_t>(lv.height); ++y) {
+          for (int16_t x = 0; x < static_cast<int16_t>(lv.width); ++x) {
+            const FrameletPos pos{x, y, level, band};
+            mismatches += ranks.Order(pos) == map.Lookup(pos) ? 0 : 1;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(ranks.Order({0, 0, static_cast<int16_t>(levels - 1), 0}), 1u);
+    EXPECT_EQ(ranks.Order({0, 0, 0, 0}), 0u);
   }
 }
 
