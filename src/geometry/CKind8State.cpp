@@ -1,7 +1,8 @@
 // Contexts of the kind-8 decisions from the coefficients' states.
 #include "geometry/CKind8State.h"
 
-#include <bit>
+#include <array>
+#include <cstdint>
 
 namespace quarlo {
 
@@ -9,7 +10,15 @@ using namespace kind8;
 
 namespace {
 
-int Count(unsigned bits) { return std::popcount(bits); }
+// The bits set in each 3 x 3 block: a table, as the target need not count
+// bits in one instruction.
+constexpr std::array<uint8_t, 512> kBitCounts = [] {
+  std::array<uint8_t, 512> t{};
+  for (size_t i = 1; i < t.size(); ++i) t[i] = static_cast<uint8_t>(t[i / 2] + (i & 1));
+  return t;
+}();
+
+int Count(unsigned block) { return kBitCounts[block]; }
 
 }  // namespace
 
@@ -19,7 +28,7 @@ CKind8State::CKind8State(const CKind8Geometry& geometryIn)
       negative(geometryIn.Width(), geometryIn.Height()),
       split(geometryIn.Width(), geometryIn.Height()) {}
 
-CKind8State::Where CKind8State::Locate(int x, int y) const {
+inline CKind8State::Where CKind8State::Locate(int x, int y) const {
   Where w{};
   w.level = geometry.Level(x, y);
   w.band = geometry.BandOf(x, y, w.level);
