@@ -59,7 +59,7 @@ class CKind8Enc::Side final {
   }
   static uint32_t FoundMagnitude(int /*x*/, int /*y*/, int /*tLog2*/) { return 0; }
 
-  void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.classes[coder.geometry.Index(x, y)]); }
+  void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.ClassCell(x, y)); }
   void PrefetchSet(const Kind8Set& e) const {
     if (!coder.geometry.HasOffspring(e.x, e.y)) return;
     __builtin_prefetch(&coder.BelowCell(e.x, e.y));
@@ -85,11 +85,11 @@ CKind8Enc::CKind8Enc(const CFrameDWT& frameIn)
     : frame(frameIn),
       geometry(frameIn.width, frameIn.height, static_cast<int>(frameIn.GetLevelCount())),
       exponent(Kind8Exponent(frameIn)),
-      classes(ZeroBytes(geometry.Size())),
-      below(ZeroBytes(geometry.Size() / 4)) {
+      classes(ZeroBytes(QuadSize(geometry.Width(), geometry.Height()))),
+      below(ZeroBytes(QuadSize(geometry.Width() / 2, geometry.Height() / 2))) {
   ForEachKind8Value(frame, geometry, [this](int x, int y, float v) {
     const auto width = static_cast<uint8_t>(std::bit_width(Kind8Magnitude(v)));
-    classes[geometry.Index(x, y)] = static_cast<uint8_t>(width | (v < 0.0f ? kNegative : 0));
+    classes[QuadIndex(x, y, geometry.Width())] = static_cast<uint8_t>(width | (v < 0.0f ? kNegative : 0));
   });
   BuildBelow();
 }
@@ -110,8 +110,7 @@ void CKind8Enc::BuildBelow() {
         widest = std::max(widest, Class(cx, cy) & kWidthMask);
         if (geometry.HasOffspring(cx, cy)) widest = std::max<int>(widest, Below(cx, cy));
       }
-      below[static_cast<size_t>(y) * static_cast<size_t>(halfWidth) + static_cast<size_t>(x)] =
-          static_cast<uint8_t>(widest);
+      below[QuadIndex(x, y, halfWidth)] = static_cast<uint8_t>(widest);
     }
   }
 }
