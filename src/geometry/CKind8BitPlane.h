@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/Prefetch.h"
+
 namespace quarlo {
 
 class CKind8BitPlane final {
@@ -32,7 +34,7 @@ class CKind8BitPlane final {
   }
 
   // Starts loading the byte of (x, y).
-  void Prefetch(int x, int y) const { __builtin_prefetch(Byte(x, y)); }
+  void Prefetch(int x, int y) const { PrefetchLine(Byte(x, y)); }
 
  private:
   const uint8_t* RowStart(int y) const {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/Prefetch.h"
 #include "format/CBinaryModel.h"
 #include "geometry/TKind8Coder.h"
 #include "kind8/Kind8DecisionEncoder.h"
@@ -59,14 +60,14 @@ class CKind8Enc::Side final {
   }
   static uint32_t FoundMagnitude(int /*x*/, int /*y*/, int /*tLog2*/) { return 0; }
 
-  void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.ClassCell(x, y)); }
+  void PrefetchPoint(int x, int y) const { PrefetchLine(&coder.ClassCell(x, y)); }
   void PrefetchSet(const Kind8Set& e) const {
     if (!coder.geometry.HasOffspring(e.x, e.y)) return;
-    __builtin_prefetch(&coder.BelowCell(e.x, e.y));
-    if (e.typeB != 0) __builtin_prefetch(&coder.BelowCell(2 * e.x, 2 * e.y));
+    PrefetchLine(&coder.BelowCell(e.x, e.y));
+    if (e.typeB != 0) PrefetchLine(&coder.BelowCell(2 * e.x, 2 * e.y));
   }
   void PrefetchRefinement(const Kind8Sig& s) const {
-    if (s.magnitude == 0) __builtin_prefetch(Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
+    if (s.magnitude == 0) PrefetchLine(Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
   }
 
  private:
