@@ -28,11 +28,16 @@ class CKind8State final {
   }
   void MarkSplit(int x, int y) { split.Set(x, y); }
 
-  // Starts loading the significance bits the contexts of (x, y) read.
+  // Starts loading the significance and sign bits the contexts of (x, y)
+  // read.
   void Prefetch(int x, int y) const {
-    significant.Prefetch(x, y > 0 ? y - 1 : y);
-    significant.Prefetch(x, y);
-    significant.Prefetch(x, y + 1 < geometry.Height() ? y + 1 : y);
+    const int above = y > 0 ? y - 1 : y;
+    const int below = y + 1 < geometry.Height() ? y + 1 : y;
+    for (const CKind8BitPlane* plane : {&significant, &negative}) {
+      plane->Prefetch(x, above);
+      plane->Prefetch(x, y);
+      plane->Prefetch(x, below);
+    }
   }
 
   // The context of each decision at (x, y); see format/Kind8Contexts.h.
