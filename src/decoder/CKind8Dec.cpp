@@ -110,14 +110,14 @@ void CKind8Dec::Reconstruct(CDecodedFrame& out, Kind8Reconstruction rule) const 
     const uint32_t w = IntervalWidth(i);
     const double low = s.magnitude - 0.5;
     double fraction = 0.5;
-    if (rule == Kind8Reconstruction::kFixed && CKind8State::Refinements(state.At(s.x, s.y)) == 0) {
+    if (rule == Kind8Reconstruction::kFixed && coder->Refinements(i) == 0) {
       fraction = kFixedFraction;
     } else if (rule == Kind8Reconstruction::kAdaptive) {
       const double lambda = slopes[static_cast<size_t>(BandNumber(s.x, s.y))];
       if (lambda > 0) fraction = LaplacianIntervalFraction(lambda * w);
     }
     const double magnitude = w == 1 ? s.magnitude : low + fraction * w;
-    const bool negative = (state.At(s.x, s.y) & CKind8State::kNegative) != 0;
+    const bool negative = state.Negative(s.x, s.y);
     out[out.IndexOf(s.x, s.y)] = static_cast<float>(negative ? -magnitude : magnitude);
   }
 }

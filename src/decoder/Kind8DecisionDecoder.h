@@ -8,8 +8,11 @@
 
 namespace quarlo {
 
+// Always inlined into the traversal: as a call, which GCC made of it, the
+// estimate went through memory on its way to the decoder, and decoding took
+// about 4 % longer.
 template <class Model>
-int DecodeKind8Decision(ArithDecoder& decoder, Model& model) {
+[[gnu::always_inline]] inline int DecodeKind8Decision(ArithDecoder& decoder, Model& model) {
   const int c0 = model.P0();
   decoder.UpdateRange();
   const int bit = decoder.Target(CBinaryModel::kTotal) >= c0 ? 1 : 0;

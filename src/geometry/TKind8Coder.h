@@ -28,6 +28,7 @@
 // were significant before the plane began, in LSP order.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -72,6 +73,8 @@ class TKind8Coder final {
       return false;
     });
     for (tLog2 = exponent; tLog2 >= 0; --tLog2, ++plane) {
+      earlierPlaneStart = previousPlaneStart;
+      previousPlaneStart = refineCount;
       refineCount = lsp.Count();
       refined = 0;
       sorted = false;
@@ -93,6 +96,8 @@ class TKind8Coder final {
   int PlaneLog2() const { return tLog2; }
   size_t RefineCount() const { return refineCount; }
   size_t Refined() const { return refined; }
+  // The refinements LSP entry i has had so far, at most 2.
+  int Refinements(size_t i) const { return std::min(RefinementsBefore(i) + (i < refined ? 1 : 0), 2); }
   // Whether the plane's LIP and LIS passes were both coded.
   bool Sorted() const { return sorted; }
   int PlanesCompleted() const { return planesCompleted; }
@@ -101,6 +106,14 @@ class TKind8Coder final {
   using Verdict = typename TKind8List<Kind8Point>::Verdict;
 
   static uint16_t U16(int v) { return static_cast<uint16_t>(v); }
+
+  // The refinements of LSP entry i before the plane: one for each plane
+  // since the one it was found in, at most 2. The LSP holds the entries in
+  // the order they were found.
+  int RefinementsBefore(size_t i) const {
+    if (i >= previousPlaneStart) return 0;
+    return i >= earlierPlaneStart ? 1 : 2;
+  }
 
   // Makes decision d about (x, y) in context `context`: call(model) gets the
   // estimate to code or read it with.
@@ -137,7 +150,7 @@ class TKind8Coder final {
     if (side.Stop()) return true;
     const int negative =
         Decide(kind8::kSign, state.SignContext(x, y), x, y, [&](auto& m) { return side.Sign(m, x, y); });
-    state.At(x, y) |= static_cast<uint8_t>(CKind8State::kSignificant | (negative != 0 ? CKind8State::kNegative : 0));
+    state.MarkSignificant(x, y, negative != 0);
     lsp.Append({U16(x), U16(y), side.FoundMagnitude(x, y, tLog2)});
     return false;
   }
@@ -159,7 +172,7 @@ class TKind8Coder final {
             const int bit = Decide(kind8::kSetA, state.SetAContext(e.x, e.y, fresh), e.x, e.y,
                                    [&](auto& m) { return side.SetA(m, e.x, e.y, tLog2); });
             if (bit == 0) return TKind8List<Kind8Set>::kKeep;
-            state.At(e.x, e.y) |= CKind8State::kSplit;
+            state.MarkSplit(e.x, e.y);
             if (SplitTypeA(e.x, e.y)) return TKind8List<Kind8Set>::kStop;
             if (geometry.HasGrandchildren(e.x, e.y)) lis.Append({e.x, e.y, 1, static_cast<uint8_t>(plane)});
             return TKind8List<Kind8Set>::kDrop;
@@ -203,9 +216,8 @@ class TKind8Coder final {
       }
       if (side.Stop()) return true;
       Kind8Sig& s = lsp[refined];
-      Decide(kind8::kRefine, state.RefineContext(s.x, s.y), s.x, s.y,
+      Decide(kind8::kRefine, state.RefineContext(s.x, s.y, RefinementsBefore(refined)), s.x, s.y,
              [&](auto& m) { return side.Refinement(m, s, tLog2); });
-      state.CountRefinement(s.x, s.y);
     }
     return false;
   }
@@ -222,6 +234,9 @@ class TKind8Coder final {
   int plane = 0;  // index of the plane being coded, 0 the first
   size_t refineCount = 0;
   size_t refined = 0;
+  // The LSP's length when the plane before began, and the one before that.
+  size_t previousPlaneStart = 0;
+  size_t earlierPlaneStart = 0;
   bool sorted = false;
   int planesCompleted = 0;
 };

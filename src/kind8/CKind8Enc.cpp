@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/Prefetch.h"
 #include "format/CBinaryModel.h"
 #include "geometry/TKind8Coder.h"
 #include "kind8/Kind8DecisionEncoder.h"
@@ -59,14 +60,14 @@ class CKind8Enc::Side final {
   }
   static uint32_t FoundMagnitude(int /*x*/, int /*y*/, int /*tLog2*/) { return 0; }
 
-  void PrefetchPoint(int x, int y) const { __builtin_prefetch(&coder.classes[coder.geometry.Index(x, y)]); }
+  void PrefetchPoint(int x, int y) const { PrefetchLine(&coder.ClassCell(x, y)); }
   void PrefetchSet(const Kind8Set& e) const {
     if (!coder.geometry.HasOffspring(e.x, e.y)) return;
-    __builtin_prefetch(&coder.BelowCell(e.x, e.y));
-    if (e.typeB != 0) __builtin_prefetch(&coder.BelowCell(2 * e.x, 2 * e.y));
+    PrefetchLine(&coder.BelowCell(e.x, e.y));
+    if (e.typeB != 0) PrefetchLine(&coder.BelowCell(2 * e.x, 2 * e.y));
   }
   void PrefetchRefinement(const Kind8Sig& s) const {
-    if (s.magnitude == 0) __builtin_prefetch(Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
+    if (s.magnitude == 0) PrefetchLine(Kind8Cell(coder.frame, coder.geometry, s.x, s.y));
   }
 
  private:
@@ -85,11 +86,11 @@ CKind8Enc::CKind8Enc(const CFrameDWT& frameIn)
     : frame(frameIn),
       geometry(frameIn.width, frameIn.height, static_cast<int>(frameIn.GetLevelCount())),
       exponent(Kind8Exponent(frameIn)),
-      classes(ZeroBytes(geometry.Size())),
-      below(ZeroBytes(geometry.Size() / 4)) {
+      classes(ZeroBytes(QuadSize(geometry.Width(), geometry.Height()))),
+      below(ZeroBytes(QuadSize(geometry.Width() / 2, geometry.Height() / 2))) {
   ForEachKind8Value(frame, geometry, [this](int x, int y, float v) {
     const auto width = static_cast<uint8_t>(std::bit_width(Kind8Magnitude(v)));
-    classes[geometry.Index(x, y)] = static_cast<uint8_t>(width | (v < 0.0f ? kNegative : 0));
+    classes[QuadIndex(x, y, geometry.Width())] = static_cast<uint8_t>(width | (v < 0.0f ? kNegative : 0));
   });
   BuildBelow();
 }
@@ -110,8 +111,7 @@ void CKind8Enc::BuildBelow() {
         widest = std::max(widest, Class(cx, cy) & kWidthMask);
         if (geometry.HasOffspring(cx, cy)) widest = std::max<int>(widest, Below(cx, cy));
       }
-      below[static_cast<size_t>(y) * static_cast<size_t>(halfWidth) + static_cast<size_t>(x)] =
-          static_cast<uint8_t>(widest);
+      below[QuadIndex(x, y, halfWidth)] = static_cast<uint8_t>(widest);
     }
   }
 }

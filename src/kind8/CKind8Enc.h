@@ -37,14 +37,22 @@ class CKind8Enc final {
   // Bit width of M, and kNegative for a negative coefficient.
   static constexpr uint8_t kWidthMask = 0x3f;
   static constexpr uint8_t kNegative = 0x80;
-  uint8_t Class(int x, int y) const { return classes[geometry.Index(x, y)]; }
+  uint8_t Class(int x, int y) const { return ClassCell(x, y); }
+  const uint8_t& ClassCell(int x, int y) const { return classes[QuadIndex(x, y, geometry.Width())]; }
   // Bit width of the largest M among the descendants of (x, y), which has
   // offspring (so x < W / 2 and y < H / 2).
   uint8_t Below(int x, int y) const { return BelowCell(x, y); }
-  const uint8_t& BelowCell(int x, int y) const {
-    return below[static_cast<size_t>(y) * static_cast<size_t>(geometry.Width() / 2) + static_cast<size_t>(x)];
-  }
+  const uint8_t& BelowCell(int x, int y) const { return below[QuadIndex(x, y, geometry.Width() / 2)]; }
   void BuildBelow();
+
+  // Both tables keep each 2 x 2 block from an even (x, y) in four
+  // consecutive bytes, so that a set's offspring share one cache line.
+  static size_t QuadIndex(int x, int y, int width) {
+    return (static_cast<size_t>(y / 2) * Pairs(width) + static_cast<size_t>(x / 2)) * 4 +
+           static_cast<size_t>((y & 1) * 2 + (x & 1));
+  }
+  static size_t QuadSize(int width, int height) { return Pairs(height) * Pairs(width) * 4; }
+  static size_t Pairs(int side) { return static_cast<size_t>((side + 1) / 2); }
 
   struct FreeBytes {
     void operator()(uint8_t* p) const;

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <set>
+#include <vector>
 
 #include "geometry/CKind8Geometry.h"
 #include "geometry/CKind8State.h"
@@ -104,9 +105,16 @@ DirectBand FindBand(int width, int height, int levels, int x, int y) {
   }
 }
 
+// What the random map gives each coefficient, one bit per fact.
+constexpr uint8_t kSignificant = 1;
+constexpr uint8_t kNegative = 2;
+constexpr uint8_t kSplit = 4;
+
 class Direct {
  public:
-  Direct(const CKind8State& s, int w, int h, int l) : state(s), width(w), height(h), levels(l) {}
+  Direct(const std::vector<uint8_t>& c, int w, int h, int l) : cells(c), width(w), height(h), levels(l) {}
+
+  uint8_t At(int x, int y) const { return cells[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
 
   // The state of (x + dx, y + dy) when it lies in the band of (x, y), else 0.
   uint8_t Near(int x, int y, int dx, int dy) const {
@@ -114,9 +122,9 @@ class Direct {
     const int nx = x + dx;
     const int ny = y + dy;
     if (nx < b.x0 || nx >= b.x1 || ny < b.y0 || ny >= b.y1) return 0;
-    return state.At(nx, ny);
+    return At(nx, ny);
   }
-  bool Sig(uint8_t s) const { return (s & CKind8State::kSignificant) != 0; }
+  bool Sig(uint8_t s) const { return (s & kSignificant) != 0; }
   int Count(int x, int y, bool diagonal, uint8_t flag) const {
     int n = 0;
     for (int dy = -1; dy <= 1; ++dy)
@@ -125,14 +133,14 @@ class Direct {
     return n;
   }
   int Level(int x, int y) const { return FindBand(width, height, levels, x, y).level; }
-  bool ParentSig(int x, int y) const { return Level(x, y) > 0 && Sig(state.At(x / 2, y / 2)); }
+  bool ParentSig(int x, int y) const { return Level(x, y) > 0 && Sig(At(x / 2, y / 2)); }
   int Group(int x, int y) const { return LevelGroup(Level(x, y), levels); }
   int SignAt(int x, int y, int dx, int dy) const {
     const uint8_t s = Near(x, y, dx, dy);
-    return !Sig(s) ? 0 : (s & CKind8State::kNegative) != 0 ? -1 : 1;
+    return !Sig(s) ? 0 : (s & kNegative) != 0 ? -1 : 1;
   }
 
-  const CKind8State& state;
+  const std::vector<uint8_t>& cells;
   int width, height, levels;
 };
 
@@ -142,35 +150,46 @@ struct MapCase {
 };
 
 TEST(Kind8ContextsTest, StateContextsEqualTheDirectComputation) {
-  const MapCase cases[] = {{8, 8, 1, 0.5}, {16, 8, 2, 0.3}, {64, 32, 3, 0.6}, {32, 32, 4, 0.1}, {64, 64, 5, 0.9}};
+  const MapCase cases[] = {{8, 8, 1, 0.5},   {12, 20, 1, 0.5}, {16, 8, 2, 0.3},
+                           {64, 32, 3, 0.6}, {32, 32, 4, 0.1}, {64, 64, 5, 0.9}};
   std::mt19937 rng(5);
   for (const MapCase& c : cases) {
     const CKind8Geometry g(c.width, c.height, c.levels);
     CKind8State state(g);
+    std::vector<uint8_t> cells(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
     std::bernoulli_distribution sig(c.density), coin(0.5);
     std::uniform_int_distribution<int> refinements(0, 2);
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
         uint8_t s = 0;
-        if (sig(rng)) s = static_cast<uint8_t>(CKind8State::kSignificant | (coin(rng) ? CKind8State::kNegative : 0));
-        if (coin(rng)) s = static_cast<uint8_t>(s | CKind8State::kSplit);
-        s = static_cast<uint8_t>(s | refinements(rng) << CKind8State::kRefineShift);
-        state.At(x, y) = s;
+        if (sig(rng)) {
+          s = static_cast<uint8_t>(kSignificant | (coin(rng) ? kNegative : 0));
+          state.MarkSignificant(x, y, (s & kNegative) != 0);
+        }
+        if (coin(rng)) {
+          s = static_cast<uint8_t>(s | kSplit);
+          state.MarkSplit(x, y);
+        }
+        cells[static_cast<size_t>(y) * static_cast<size_t>(c.width) + x] = s;
       }
     }
-    const Direct d(state, c.width, c.height, c.levels);
+    const Direct d(cells, c.width, c.height, c.levels);
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
-        const uint8_t own = state.At(x, y);
+        const uint8_t own = d.At(x, y);
+        EXPECT_EQ(state.Significant(x, y), d.Sig(own));
+        EXPECT_EQ(state.Negative(x, y), (own & kNegative) != 0);
+        EXPECT_EQ(state.Split(x, y), (own & kSplit) != 0);
         const DirectBand b = FindBand(c.width, c.height, c.levels, x, y);
-        const int hv = d.Count(x, y, false, CKind8State::kSignificant);
-        const int dg = d.Count(x, y, true, CKind8State::kSignificant);
-        ASSERT_EQ(state.LipContext(x, y), LipContext(hv, dg, (own & CKind8State::kSplit) != 0, d.ParentSig(x, y),
-                                                     d.Group(x, y), b.orientation == 3))
+        const int hv = d.Count(x, y, false, kSignificant);
+        const int dg = d.Count(x, y, true, kSignificant);
+        ASSERT_EQ(state.LipContext(x, y),
+                  LipContext(hv, dg, (own & kSplit) != 0, d.ParentSig(x, y), d.Group(x, y), b.orientation == 3))
             << x << "," << y;
         ASSERT_EQ(state.SignContext(x, y), SignContext(b.orientation, d.SignAt(x, y, -1, 0) + d.SignAt(x, y, 1, 0),
                                                        d.SignAt(x, y, 0, -1) + d.SignAt(x, y, 0, 1)));
-        ASSERT_EQ(state.RefineContext(x, y), RefineContext(CKind8State::Refinements(own), hv + dg > 1, d.Group(x, y)));
+        const int refined = refinements(rng);
+        ASSERT_EQ(state.RefineContext(x, y, refined), RefineContext(refined, hv + dg > 1, d.Group(x, y)));
         if (b.level > 0) {
           // As offspring k of its parent, after a pattern of the earlier ones.
           const int k = (x & 1) + 2 * (y & 1);
@@ -188,10 +207,9 @@ TEST(Kind8ContextsTest, StateContextsEqualTheDirectComputation) {
           const bool fresh = coin(rng);
           ASSERT_EQ(
               state.SetAContext(x, y, fresh),
-              SetAContext(b.level, d.Sig(own),
-                          d.Count(x, y, false, CKind8State::kSplit) + d.Count(x, y, true, CKind8State::kSplit), fresh));
-          const int children = d.Sig(state.At(2 * x, 2 * y)) + d.Sig(state.At(2 * x + 1, 2 * y)) +
-                               d.Sig(state.At(2 * x, 2 * y + 1)) + d.Sig(state.At(2 * x + 1, 2 * y + 1));
+              SetAContext(b.level, d.Sig(own), d.Count(x, y, false, kSplit) + d.Count(x, y, true, kSplit), fresh));
+          const int children = d.Sig(d.At(2 * x, 2 * y)) + d.Sig(d.At(2 * x + 1, 2 * y)) +
+                               d.Sig(d.At(2 * x, 2 * y + 1)) + d.Sig(d.At(2 * x + 1, 2 * y + 1));
           ASSERT_EQ(state.SetBContext(x, y, fresh), SetBContext(b.level, children, fresh, d.Sig(own)));
         }
       }
