@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/FloorLog2.h"
+#include "base/Prefetch.h"
 #include "format/SetPartitionFormat.h"
 #include "frame/CFrameDWT.h"
 #include "frame/QuadScan.h"
@@ -15,7 +16,7 @@ namespace quarlo {
 namespace {
 
 void Prefetch(const void* p) {
-  if (p != nullptr) __builtin_prefetch(p);
+  if (p != nullptr) PrefetchLine(p);
 }
 
 }  // namespace
