@@ -8,7 +8,6 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "base/Prefetch.h"
@@ -28,8 +27,8 @@ class CKind8BitPlane final {
   unsigned Triple(int x, int y) const {
     // Bit x - 1 is bit x + 7 of the row with its leading byte.
     const unsigned bit = static_cast<unsigned>(x + 7);
-    uint16_t two = 0;
-    std::memcpy(&two, RowStart(y) + (bit >> 3), sizeof two);
+    const uint8_t* const at = RowStart(y) + (bit >> 3);
+    const unsigned two = at[0] | static_cast<unsigned>(at[1]) << 8;
     return (two >> (bit & 7)) & 7u;
   }
 
