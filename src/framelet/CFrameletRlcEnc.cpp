@@ -158,12 +158,19 @@ void CFrameletRlcEnc::BuildScanList() {
     scanList.reserve(FrameletOrderCount(*frame));
     slots.emplace(width, height, static_cast<int>(frame->levelCount));
     runs.clear();
+    bandSpans.clear();
     slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
+      const auto begin = static_cast<uint32_t>(scanList.size());
       maxSlot = std::max(maxSlot, slot);
-      if (runs.empty() || runs.back().slot != slot) runs.push_back({static_cast<uint32_t>(scanList.size()), slot});
+      if (runs.empty() || runs.back().slot != slot) runs.push_back({begin, slot});
+      if (begin == 0 || scanList.back().packed >> FrameletScanEntry::kBandShift !=
+                            FrameletScanEntry(pos).packed >> FrameletScanEntry::kBandShift) {
+        bandSpans.push_back({begin, ranks->Order(pos)});
+      }
       scanList.emplace_back(pos);
     });
     runs.push_back({static_cast<uint32_t>(scanList.size()), 0});
+    bandSpans.push_back({static_cast<uint32_t>(scanList.size()), 0});
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.
@@ -176,20 +183,32 @@ void CFrameletRlcEnc::BuildScanList() {
 // window entries give the window's largest value.
 float CFrameletRlcEnc::ClassifyEntries() {
   entryClasses.resize(scanList.size());
-  blockMarks.assign(blockStates.size(), 0);
   float maximum = 0.0f;
-  for (size_t r = 0; r + 1 < runs.size(); ++r) {
-    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
-      const FrameletPos pos = scanList[i].Pos();
-      const float c = Coefficient(pos);
-      const bool inWindow = window.Contains(ranks->Order(pos));
+  for (size_t s = 0; s + 1 < bandSpans.size(); ++s) {
+    const uint32_t begin = bandSpans[s].begin;
+    const FrameletPos first = scanList[begin].Pos();
+    const BandMatrix& band = frame->Band(first.level, first.band);
+    const uint32_t orderOffset = bandSpans[s].order - begin;  // modulo 2^32, as the sum below
+    for (uint32_t i = begin; i < bandSpans[s + 1].begin; ++i) {
+      const float c = band.Row(scanList[i].Y())[scanList[i].X()];
+      const bool inWindow = window.Contains(orderOffset + i);
       if (inWindow && c > maximum) maximum = c;
       entryClasses[i] =
-          static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
-      if (IsMarked(c)) ++blockMarks[runs[r].slot];
+          static_cast<uint8_t>(RoundedWidthFast(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
     }
   }
+  CountBlockMarks();
   return maximum;
+}
+
+void CFrameletRlcEnc::CountBlockMarks() {
+  blockMarks.assign(blockStates.size(), 0);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    const uint8_t* const begin = entryClasses.data() + runs[r].begin;
+    const uint8_t* const end = entryClasses.data() + runs[r + 1].begin;
+    blockMarks[runs[r].slot] +=
+        static_cast<uint16_t>(std::count_if(begin, end, [](uint8_t c) { return (c & kMarked) != 0; }));
+  }
 }
 
 // Blocks significant since an earlier plane of this layer stay so (one "."

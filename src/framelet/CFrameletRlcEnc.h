@@ -38,6 +38,10 @@ struct FrameletScanEntry {
   explicit FrameletScanEntry(const FrameletPos& p)
       : packed(static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 13 | static_cast<uint32_t>(p.level) << 26 |
                static_cast<uint32_t>(p.band) << 30) {}
+  uint32_t X() const { return packed & 0x1fffu; }
+  uint32_t Y() const { return (packed >> 13) & 0x1fffu; }
+  // Entries of one band agree above this bit.
+  static constexpr int kBandShift = 26;
   FrameletPos Pos() const {
     return {static_cast<int16_t>(packed & 0x1fffu), static_cast<int16_t>((packed >> 13) & 0x1fffu),
             static_cast<int16_t>((packed >> 26) & 0xfu), static_cast<int16_t>(packed >> 30)};
@@ -75,6 +79,7 @@ class CFrameletRlcEnc final {
   // Sets entryClasses and blockMarks for the layer's window; returns the
   // window's largest value (as WindowMaximum).
   float ClassifyEntries();
+  void CountBlockMarks();
   int CodeCoefficient(int T, uint32_t i);
   void MarkSignificant(uint32_t i, uint32_t slot);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
@@ -111,6 +116,15 @@ class CFrameletRlcEnc final {
     uint32_t slot;
   };
   std::vector<ScanRun> runs;
+  // The scan cut where the band changes. A band's part of the scan and of
+  // the coefficient order are the same quad-split scan, so entry i of span
+  // s has order spans[s].order + (i - spans[s].begin); a last span of no
+  // entries marks the end.
+  struct BandSpan {
+    uint32_t begin;
+    uint32_t order;
+  };
+  std::vector<BandSpan> bandSpans;
   // Per scan entry, so that the passes read the frame only for what they
   // code: the bit width of the rounded magnitude (RoundedWidth), whether the
   // entry lies in the layer's window and whether it is marked. Set as a layer
