@@ -90,6 +90,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
       self.refineModel = self.signModel = nullptr;
       self.coefCoder = self.flagCoder = nullptr;
       self.ranks.reset();
+      self.marks.reset();
     }
   } const unbind{*this};
   frame = &frameIn;
@@ -99,6 +100,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   refineModel = &refine;
   signModel = &sign;
   ranks.emplace(frameIn);
+  marks.emplace(frameIn);
   scanList.clear();
 
   startBits = encoderIn.BitsUsed();
@@ -183,6 +185,7 @@ void CFrameletRlcEnc::BuildScanList() {
 // window entries give the window's largest value.
 float CFrameletRlcEnc::ClassifyEntries() {
   entryClasses.resize(scanList.size());
+  marks->Clear();
   float maximum = 0.0f;
   for (size_t s = 0; s + 1 < bandSpans.size(); ++s) {
     const uint32_t begin = bandSpans[s].begin;
@@ -195,6 +198,7 @@ float CFrameletRlcEnc::ClassifyEntries() {
       if (inWindow && c > maximum) maximum = c;
       entryClasses[i] =
           static_cast<uint8_t>(RoundedWidthFast(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+      if (IsMarked(c)) marks->Set(scanList[i].Pos());
     }
   }
   CountBlockMarks();
@@ -264,6 +268,7 @@ int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
 void CFrameletRlcEnc::MarkSignificant(uint32_t i, uint32_t slot) {
   ++blockMarks[slot];
   const FrameletPos pos = scanList[i].Pos();
+  marks->Set(pos);
   float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
   sigList.push_back({pos, std::fabs(c)});
@@ -318,31 +323,13 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
     for (uint32_t i = runs[r].begin; i < runs[r + 1].begin && blockMarks[slot] >= kNeighbourBlockMarks; ++i) {
       if ((entryClasses[i] & kMarked) != 0) continue;
       const FrameletPos pos = scanList[i].Pos();
-      if (!SevenNeighboursMarked(pos)) continue;
+      if (!marks->SevenNeighboursMarked(pos)) continue;
       if (BudgetExhausted()) return true;
       signModel->Encode(Coefficient(pos) < 0 ? 1 : 0);
       MarkSignificant(i, slot);
     }
   }
   return false;
-}
-
-// Whether at least 7 of the eight neighbours of pos that lie inside its band
-// are marked: only an inner position has that many, and it then has at most
-// one unmarked, so the count stops at the second.
-bool CFrameletRlcEnc::SevenNeighboursMarked(const FrameletPos& pos) const {
-  const BandMatrix& band = frame->Band(pos.level, pos.band);
-  const auto x = static_cast<uint32_t>(pos.x);
-  const auto y = static_cast<uint32_t>(pos.y);
-  if (x == 0 || y == 0 || x + 1 >= band.width || y + 1 >= band.height) return false;
-  int unmarked = 0;
-  for (uint32_t row = y - 1; row <= y + 1; ++row) {
-    const float* const values = band.Row(row);
-    for (uint32_t col = x - 1; col <= x + 1; ++col) {
-      if ((row != y || col != x) && !IsMarked(values[col]) && ++unmarked > 1) return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace quarlo

@@ -15,6 +15,7 @@
 #include "frame/CFrameDWT.h"
 #include "frame/FrameletOrder.h"
 #include "framelet/FrameletLayers.h"
+#include "framelet/FrameletMarkMap.h"
 #include "geometry/BlockSlots.h"
 
 namespace quarlo {
@@ -84,7 +85,6 @@ class CFrameletRlcEnc final {
   void MarkSignificant(uint32_t i, uint32_t slot);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
   [[nodiscard]] bool NeighbourPass(int layer);
-  bool SevenNeighboursMarked(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
     return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
@@ -105,6 +105,7 @@ class CFrameletRlcEnc final {
   CAcPlusRlcEnc* coefCoder = nullptr;       // decisions: 0 insignificant, 1 positive, 2 negative
   CAcPlusRlcEnc* flagCoder = nullptr;       // block flags: 0 same as the previous one, 1 changed
   std::optional<FrameletOrderRanks> ranks;  // of the frame, while Encode runs
+  std::optional<FrameletMarkMap> marks;     // the frame's marks, kept as entryClasses
 
   std::vector<FrameletSigEntry> sigList;    // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;  // every coded position in scan order
