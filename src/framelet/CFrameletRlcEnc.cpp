@@ -196,8 +196,8 @@ float CFrameletRlcEnc::ClassifyEntries() {
       const float c = band.Row(scanList[i].Y())[scanList[i].X()];
       const bool inWindow = window.Contains(orderOffset + i);
       if (inWindow && c > maximum) maximum = c;
-      entryClasses[i] =
-          static_cast<uint8_t>(RoundedWidthFast(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+      entryClasses[i] = static_cast<uint8_t>(RoundedWidthFast(c) | (std::signbit(c) ? kNegative : 0u) |
+                                             (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
       if (IsMarked(c)) marks->Set(scanList[i].Pos());
     }
   }
@@ -259,9 +259,11 @@ int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
     static_cast<void>(coefCoder->Encode(0));
     return 0;
   }
-  const float v = Coefficient(scanList[i].Pos());
-  static_cast<void>(coefCoder->Encode(v > 0 ? 1 : 2));
-  return v >= 0 ? 1 : -1;
+  // A width of 2 or more is a magnitude of at least 1.5: the sign bit is
+  // the sign, and the frame is read only when the coefficient is marked.
+  const bool negative = (c & kNegative) != 0;
+  static_cast<void>(coefCoder->Encode(negative ? 2 : 1));
+  return negative ? -1 : 1;
 }
 
 // The mark's rounded magnitude is 1, of width 1.

@@ -127,10 +127,12 @@ class CFrameletRlcEnc final {
   };
   std::vector<BandSpan> bandSpans;
   // Per scan entry, so that the passes read the frame only for what they
-  // code: the bit width of the rounded magnitude (RoundedWidth), whether the
-  // entry lies in the layer's window and whether it is marked. Set as a layer
-  // starts; MarkSignificant keeps it with the frame.
-  static constexpr uint8_t kWidthBits = 0x3f;
+  // code: the bit width of the rounded magnitude (RoundedWidth, at most 31
+  // below 2^31), the sign bit, whether the entry lies in the layer's window
+  // and whether it is marked. Set as a layer starts; MarkSignificant keeps it
+  // with the frame.
+  static constexpr uint8_t kWidthBits = 0x1f;
+  static constexpr uint8_t kNegative = 0x20;
   static constexpr uint8_t kInWindow = 0x40;
   static constexpr uint8_t kMarked = 0x80;
   std::vector<uint8_t> entryClasses;
