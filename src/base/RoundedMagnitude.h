@@ -20,4 +20,15 @@ inline uint8_t RoundedWidth(float v) {
   return static_cast<uint8_t>(std::bit_width(r >= 1.0 ? static_cast<uint32_t>(r) : 0u));
 }
 
+// RoundedWidth in float and integer steps, for the same range: the whole
+// part of a float and what is left over are exact, so rounding up is the
+// test of the fraction.
+inline uint8_t RoundedWidthFast(float v) {
+  const float a = std::fabs(v);
+  if (!(a >= 0.5f)) return 0;  // NaN too
+  const auto whole = static_cast<uint32_t>(a);
+  const uint32_t rounded = whole + (a - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
+  return static_cast<uint8_t>(std::bit_width(rounded));
+}
+
 }  // namespace quarlo

@@ -90,6 +90,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
       self.refineModel = self.signModel = nullptr;
       self.coefCoder = self.flagCoder = nullptr;
       self.ranks.reset();
+      self.marks.reset();
     }
   } const unbind{*this};
   frame = &frameIn;
@@ -99,6 +100,7 @@ unsigned CFrameletRlcEnc::Encode(CFrameDWT& frameIn, ArithEncoder& encoderIn, in
   refineModel = &refine;
   signModel = &sign;
   ranks.emplace(frameIn);
+  marks.emplace(frameIn);
   scanList.clear();
 
   startBits = encoderIn.BitsUsed();
@@ -158,12 +160,19 @@ void CFrameletRlcEnc::BuildScanList() {
     scanList.reserve(FrameletOrderCount(*frame));
     slots.emplace(width, height, static_cast<int>(frame->levelCount));
     runs.clear();
+    bandSpans.clear();
     slots->Scan([&](const FrameletPos& pos, uint32_t slot) {
+      const auto begin = static_cast<uint32_t>(scanList.size());
       maxSlot = std::max(maxSlot, slot);
-      if (runs.empty() || runs.back().slot != slot) runs.push_back({static_cast<uint32_t>(scanList.size()), slot});
+      if (runs.empty() || runs.back().slot != slot) runs.push_back({begin, slot});
+      if (begin == 0 || scanList.back().packed >> FrameletScanEntry::kBandShift !=
+                            FrameletScanEntry(pos).packed >> FrameletScanEntry::kBandShift) {
+        bandSpans.push_back({begin, ranks->Order(pos)});
+      }
       scanList.emplace_back(pos);
     });
     runs.push_back({static_cast<uint32_t>(scanList.size()), 0});
+    bandSpans.push_back({static_cast<uint32_t>(scanList.size()), 0});
   }
   // A coefficient is marked at most once, so a layer never finds more
   // significant coefficients than the scan holds: no growth while coding.
@@ -176,20 +185,34 @@ void CFrameletRlcEnc::BuildScanList() {
 // window entries give the window's largest value.
 float CFrameletRlcEnc::ClassifyEntries() {
   entryClasses.resize(scanList.size());
-  blockMarks.assign(blockStates.size(), 0);
+  marks->Clear();
   float maximum = 0.0f;
-  for (size_t r = 0; r + 1 < runs.size(); ++r) {
-    for (uint32_t i = runs[r].begin; i < runs[r + 1].begin; ++i) {
-      const FrameletPos pos = scanList[i].Pos();
-      const float c = Coefficient(pos);
-      const bool inWindow = window.Contains(ranks->Order(pos));
+  for (size_t s = 0; s + 1 < bandSpans.size(); ++s) {
+    const uint32_t begin = bandSpans[s].begin;
+    const FrameletPos first = scanList[begin].Pos();
+    const BandMatrix& band = frame->Band(first.level, first.band);
+    const uint32_t orderOffset = bandSpans[s].order - begin;  // modulo 2^32, as the sum below
+    for (uint32_t i = begin; i < bandSpans[s + 1].begin; ++i) {
+      const float c = band.Row(scanList[i].Y())[scanList[i].X()];
+      const bool inWindow = window.Contains(orderOffset + i);
       if (inWindow && c > maximum) maximum = c;
-      entryClasses[i] =
-          static_cast<uint8_t>(RoundedWidth(c) | (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
-      if (IsMarked(c)) ++blockMarks[runs[r].slot];
+      entryClasses[i] = static_cast<uint8_t>(RoundedWidthFast(c) | (std::signbit(c) ? kNegative : 0u) |
+                                             (inWindow ? kInWindow : 0u) | (IsMarked(c) ? kMarked : 0u));
+      if (IsMarked(c)) marks->Set(scanList[i].Pos());
     }
   }
+  CountBlockMarks();
   return maximum;
+}
+
+void CFrameletRlcEnc::CountBlockMarks() {
+  blockMarks.assign(blockStates.size(), 0);
+  for (size_t r = 0; r + 1 < runs.size(); ++r) {
+    const uint8_t* const begin = entryClasses.data() + runs[r].begin;
+    const uint8_t* const end = entryClasses.data() + runs[r + 1].begin;
+    blockMarks[runs[r].slot] +=
+        static_cast<uint16_t>(std::count_if(begin, end, [](uint8_t c) { return (c & kMarked) != 0; }));
+  }
 }
 
 // Blocks significant since an earlier plane of this layer stay so (one "."
@@ -236,15 +259,18 @@ int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
     static_cast<void>(coefCoder->Encode(0));
     return 0;
   }
-  const float v = Coefficient(scanList[i].Pos());
-  static_cast<void>(coefCoder->Encode(v > 0 ? 1 : 2));
-  return v >= 0 ? 1 : -1;
+  // A width of 2 or more is a magnitude of at least 1.5: the sign bit is
+  // the sign, and the frame is read only when the coefficient is marked.
+  const bool negative = (c & kNegative) != 0;
+  static_cast<void>(coefCoder->Encode(negative ? 2 : 1));
+  return negative ? -1 : 1;
 }
 
 // The mark's rounded magnitude is 1, of width 1.
 void CFrameletRlcEnc::MarkSignificant(uint32_t i, uint32_t slot) {
   ++blockMarks[slot];
   const FrameletPos pos = scanList[i].Pos();
+  marks->Set(pos);
   float& c = Coefficient(pos);
   assert(sigList.size() < sigList.capacity());
   sigList.push_back({pos, std::fabs(c)});
@@ -299,31 +325,13 @@ bool CFrameletRlcEnc::NeighbourPass(int layer) {
     for (uint32_t i = runs[r].begin; i < runs[r + 1].begin && blockMarks[slot] >= kNeighbourBlockMarks; ++i) {
       if ((entryClasses[i] & kMarked) != 0) continue;
       const FrameletPos pos = scanList[i].Pos();
-      if (!SevenNeighboursMarked(pos)) continue;
+      if (!marks->SevenNeighboursMarked(pos)) continue;
       if (BudgetExhausted()) return true;
       signModel->Encode(Coefficient(pos) < 0 ? 1 : 0);
       MarkSignificant(i, slot);
     }
   }
   return false;
-}
-
-// Whether at least 7 of the eight neighbours of pos that lie inside its band
-// are marked: only an inner position has that many, and it then has at most
-// one unmarked, so the count stops at the second.
-bool CFrameletRlcEnc::SevenNeighboursMarked(const FrameletPos& pos) const {
-  const BandMatrix& band = frame->Band(pos.level, pos.band);
-  const auto x = static_cast<uint32_t>(pos.x);
-  const auto y = static_cast<uint32_t>(pos.y);
-  if (x == 0 || y == 0 || x + 1 >= band.width || y + 1 >= band.height) return false;
-  int unmarked = 0;
-  for (uint32_t row = y - 1; row <= y + 1; ++row) {
-    const float* const values = band.Row(row);
-    for (uint32_t col = x - 1; col <= x + 1; ++col) {
-      if ((row != y || col != x) && !IsMarked(values[col]) && ++unmarked > 1) return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace quarlo

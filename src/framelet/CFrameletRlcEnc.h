@@ -15,6 +15,7 @@
 #include "frame/CFrameDWT.h"
 #include "frame/FrameletOrder.h"
 #include "framelet/FrameletLayers.h"
+#include "framelet/FrameletMarkMap.h"
 #include "geometry/BlockSlots.h"
 
 namespace quarlo {
@@ -38,6 +39,10 @@ struct FrameletScanEntry {
   explicit FrameletScanEntry(const FrameletPos& p)
       : packed(static_cast<uint32_t>(p.x) | static_cast<uint32_t>(p.y) << 13 | static_cast<uint32_t>(p.level) << 26 |
                static_cast<uint32_t>(p.band) << 30) {}
+  uint32_t X() const { return packed & 0x1fffu; }
+  uint32_t Y() const { return (packed >> 13) & 0x1fffu; }
+  // Entries of one band agree above this bit.
+  static constexpr int kBandShift = 26;
   FrameletPos Pos() const {
     return {static_cast<int16_t>(packed & 0x1fffu), static_cast<int16_t>((packed >> 13) & 0x1fffu),
             static_cast<int16_t>((packed >> 26) & 0xfu), static_cast<int16_t>(packed >> 30)};
@@ -75,11 +80,11 @@ class CFrameletRlcEnc final {
   // Sets entryClasses and blockMarks for the layer's window; returns the
   // window's largest value (as WindowMaximum).
   float ClassifyEntries();
+  void CountBlockMarks();
   int CodeCoefficient(int T, uint32_t i);
   void MarkSignificant(uint32_t i, uint32_t slot);
   [[nodiscard]] bool RefinementPass(int T, size_t count);
   [[nodiscard]] bool NeighbourPass(int layer);
-  bool SevenNeighboursMarked(const FrameletPos& pos) const;
 
   float& Coefficient(const FrameletPos& pos) const {
     return frame->Band(pos.level, pos.band).Row(static_cast<uint32_t>(pos.y))[pos.x];
@@ -100,6 +105,7 @@ class CFrameletRlcEnc final {
   CAcPlusRlcEnc* coefCoder = nullptr;       // decisions: 0 insignificant, 1 positive, 2 negative
   CAcPlusRlcEnc* flagCoder = nullptr;       // block flags: 0 same as the previous one, 1 changed
   std::optional<FrameletOrderRanks> ranks;  // of the frame, while Encode runs
+  std::optional<FrameletMarkMap> marks;     // the frame's marks, kept as entryClasses
 
   std::vector<FrameletSigEntry> sigList;    // significant in this layer, in the order found
   std::vector<FrameletScanEntry> scanList;  // every coded position in scan order
@@ -111,11 +117,22 @@ class CFrameletRlcEnc final {
     uint32_t slot;
   };
   std::vector<ScanRun> runs;
+  // The scan cut where the band changes. A band's part of the scan and of
+  // the coefficient order are the same quad-split scan, so entry i of span
+  // s has order spans[s].order + (i - spans[s].begin); a last span of no
+  // entries marks the end.
+  struct BandSpan {
+    uint32_t begin;
+    uint32_t order;
+  };
+  std::vector<BandSpan> bandSpans;
   // Per scan entry, so that the passes read the frame only for what they
-  // code: the bit width of the rounded magnitude (RoundedWidth), whether the
-  // entry lies in the layer's window and whether it is marked. Set as a layer
-  // starts; MarkSignificant keeps it with the frame.
-  static constexpr uint8_t kWidthBits = 0x3f;
+  // code: the bit width of the rounded magnitude (RoundedWidth, at most 31
+  // below 2^31), the sign bit, whether the entry lies in the layer's window
+  // and whether it is marked. Set as a layer starts; MarkSignificant keeps it
+  // with the frame.
+  static constexpr uint8_t kWidthBits = 0x1f;
+  static constexpr uint8_t kNegative = 0x20;
   static constexpr uint8_t kInWindow = 0x40;
   static constexpr uint8_t kMarked = 0x80;
   std::vector<uint8_t> entryClasses;

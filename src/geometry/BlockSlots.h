@@ -51,13 +51,12 @@ class BlockSlots final {
     for (int band = 0; band < 4; ++band) {
       for (int level = coarsest; level >= 0; --level) {
         if (band == 0 && level != coarsest) continue;
-        const uint32_t base = BandBase(level, band);
         const uint32_t w = bandWidths[level];
         const bool stopped =
             QuadScan(0, 0, static_cast<int>(w) - 1, static_cast<int>(bandHeights[level]) - 1, [&](int x, int y) {
               const FrameletPos pos{static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(level),
                                     static_cast<int16_t>(band)};
-              return visit(pos, base + InBand(band, w, x, y));
+              return visit(pos, Of(pos));
             });
         if (stopped) return true;
       }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/RoundedMagnitude.h"
 #include "format/SetPartitionFormat.h"
 #include "geometry/TSetPartitioning.h"
 #include "zerotree/CZeroTreeEnc.h"
@@ -47,16 +48,9 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   static uint8_t CellClass(float v) {
     return static_cast<uint8_t>(RoundedWidthFast(v) | (v > 0.0f ? kPositiveBit : 0u));
   }
-  // CZtSubtreeMaxima::RoundedWidth in float and integer steps, for magnitudes
-  // below 2^31 as LoadFrame ensures: the whole part of a float and what is
-  // left over are exact, so rounding up is the test of the fraction.
-  static uint8_t RoundedWidthFast(float v) {
-    const float a = std::fabs(v);
-    if (!(a >= 0.5f)) return 0;  // NaN too
-    const uint32_t whole = static_cast<uint32_t>(a);
-    const uint32_t rounded = whole + (a - static_cast<float>(whole) >= 0.5f ? 1u : 0u);
-    return static_cast<uint8_t>(std::bit_width(rounded));
-  }
+  // CZtSubtreeMaxima::RoundedWidth in float steps, for magnitudes below 2^31
+  // as LoadFrame ensures.
+  static uint8_t RoundedWidthFast(float v) { return quarlo::RoundedWidthFast(v); }
   // The significance test on the value itself: floor(|v| + 1/2) >= T exactly
   // when |v| >= T - 1/2, compared in double, where both sides are exact
   // (NaN is never significant). reach is T - 1/2.
