@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,22 +46,8 @@ bool CoderKeepsFrame(int kind) {
   return kind == kKindZeroTree || kind == kKindSetPartition || kind == kKindContextSets;
 }
 
-// The bands the dump reads (band 0 of the coarsest level, the detail bands
-// of every level), copied for a coder that marks the frame as it codes.
-std::unique_ptr<CFrameDWT> DumpedBandsOf(const CFrameDWT& frame) {
-  auto copy = std::make_unique<CFrameDWT>(frame.width, frame.height, frame.levelCount, frame.mean, frame.headerTag);
-  for (unsigned level = 0; level < frame.levelCount; ++level) {
-    const int firstBand = level == frame.levelCount - 1 ? 0 : 1;
-    for (int band = firstBand; band < 4; ++band) {
-      copy->Band(static_cast<int>(level), band).AssignFrom(frame.Band(static_cast<int>(level), band));
-    }
-  }
-  return copy;
-}
-
-// dump is null when the text dump is not wanted. It is written on a thread
-// of its own, off the coder's path: from the frame beside a coder that keeps
-// it, else from a copy.
+// dump is null when the text dump is not wanted. Beside a coder that keeps
+// the frame it is written on a thread of its own, off the coder's path.
 void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile& stream, CPendingFile* dump,
                  std::FILE* in, std::FILE* out, std::FILE* err) {
   const int kind = options.kind;
@@ -70,14 +55,13 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   CFrameDWT frame(p.width, p.height, static_cast<unsigned>(p.levels), kEncoderHeaderMean, kEncoderHeaderTag);
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
-  // Declared after the frames: an early exit waits for the dump before the
-  // frames go.
-  std::unique_ptr<CFrameDWT> dumpCopy;
+  // Declared after the frame: an early exit waits for the dump before the
+  // frame goes.
   std::future<void> dumping;
-  if (dump != nullptr) {
-    if (!CoderKeepsFrame(kind)) dumpCopy = DumpedBandsOf(frame);
-    const CFrameDWT* const dumped = dumpCopy ? dumpCopy.get() : &frame;
-    dumping = std::async(std::launch::async, [dumped, path = dump->Path()] { dumped->DumpText(path, false, false); });
+  if (dump != nullptr && CoderKeepsFrame(kind)) {
+    dumping = std::async(std::launch::async, [&frame, path = dump->Path()] { frame.DumpText(path, false, false); });
+  } else if (dump != nullptr) {
+    frame.DumpText(dump->Path(), false, false);
   }
   CFrameRawY rawFrame(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height));
   CImageEnc encoder(bits, rawFrame, in, out);
