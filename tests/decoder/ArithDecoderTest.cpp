@@ -30,6 +30,28 @@ TEST(CInBitStream, ReadsMostSignificantFirstThenZerosPastTheEnd) {
   EXPECT_EQ(in.BitsPastEnd(), 4u);
 }
 
+// Every width 0..16 from every bit offset of a byte, the last ones running
+// past the end: the same bits and counts as GetBit one at a time.
+TEST(CInBitStream, GetBitsReadsWhatGetBitReads) {
+  const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0xF0, 0x0F, 0x96};
+  for (int offset = 0; offset < 40; ++offset) {
+    for (int n = 0; n <= 16; ++n) {
+      CInBitStream wide(bytes);
+      CInBitStream single(bytes);
+      for (int k = 0; k < offset; ++k) {
+        wide.GetBit();
+        single.GetBit();
+      }
+      uint32_t expected = 0;
+      for (int k = 0; k < n; ++k) expected = expected << 1 | static_cast<uint32_t>(single.GetBit());
+      SCOPED_TRACE(testing::Message() << "offset " << offset << ", width " << n);
+      EXPECT_EQ(wide.GetBits(n), expected);
+      EXPECT_EQ(wide.BitsRead(), single.BitsRead());
+      EXPECT_EQ(wide.BitsPastEnd(), single.BitsPastEnd());
+    }
+  }
+}
+
 TEST(ArithDecoder, DecodeBitReproducesPlainBits) {
   COutBitBuffer out;
   ArithEncoder encoder(out);
