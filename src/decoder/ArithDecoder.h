@@ -38,13 +38,13 @@ class ArithDecoder final {
     return target;
   }
 
-  // Target(total) < cum, without its division: the code value lies below
-  // the share starting at cum. (offset + 1) x total <= 2^16 x 2^15 and cum x
-  // range <= 2^16 x total fit 64 bits.
-  bool Below(int cum, int total) const {
-    const int64_t offset = value - interval.low;
-    return (offset + 1) * total <= int64_t{cum} * range;
-  }
+  // The code value's offset within the interval, and the offset where the
+  // share starting at cum of total starts, against the range of the last
+  // UpdateRange. Target(total) < cum exactly when the offset lies below that
+  // start: both say (offset + 1) x total <= cum x range.
+  int32_t Offset() const { return value - interval.low; }
+  int32_t ShareStart(int cum, int total) const { return ArithInterval::ShareStart(range, cum, total); }
+  int32_t Range() const { return range; }
 
   // True when the code value sits on the first value of the share
   // [cumBelow, ...) while the share [belowPrevious, cumBelow) of the symbol
@@ -64,6 +64,14 @@ class ArithDecoder final {
   // Mirror: ArithEncoder::EncodeSymbol with the share the model found.
   void DecodeSymbol(int cumBelow, int cumThrough, int total) {
     interval.TakeShare(range, cumBelow, cumThrough, total);
+    assert(interval.low <= value && value <= interval.high);
+    Renormalise();
+  }
+
+  // DecodeSymbol with the share's start and the next share's start as
+  // ShareStart gives them.
+  void DecodeStarts(int32_t start, int32_t next) {
+    interval.TakeStarts(start, next);
     assert(interval.low <= value && value <= interval.high);
     Renormalise();
   }
