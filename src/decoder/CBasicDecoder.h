@@ -21,15 +21,7 @@ class CBasicDecoder final : public CBasicCoder {
   // the arithmetic decoder; the symbol returned is then the upper candidate.
   int Decode() {
     decoder.UpdateRange();
-    if (model.size <= 3) return DecodeSmall();
-    const int total = model.total;
-    const int symbol = model.FindSymbol(decoder.Target(total));
-    const int through = model.Cumulative(symbol);
-    const int below = model.Cumulative(symbol - 1);
-    if (symbol > 0 && decoder.IsAmbiguous(model.Cumulative(symbol - 2), below, total)) decoder.NoteAmbiguous();
-    decoder.DecodeSymbol(below, through, total);
-    model.AddWithRescale(1, symbol);
-    return symbol;
+    return model.size <= 3 ? DecodeSmall() : DecodeLarge();
   }
 
   // Mirror: CBasicEncoder::EncodeBits. The n (0..32) bits, most significant first.
@@ -40,6 +32,19 @@ class CBasicDecoder final : public CBasicCoder {
   }
 
  private:
+  // Larger models find the symbol from the target, by a division, and are
+  // kept out of line so that the small models' path inlines where it runs.
+  [[gnu::noinline]] int DecodeLarge() {
+    const int total = model.total;
+    const int symbol = model.FindSymbol(decoder.Target(total));
+    const int through = model.Cumulative(symbol);
+    const int below = model.Cumulative(symbol - 1);
+    if (symbol > 0 && decoder.IsAmbiguous(model.Cumulative(symbol - 2), below, total)) decoder.NoteAmbiguous();
+    decoder.DecodeSymbol(below, through, total);
+    model.AddWithRescale(1, symbol);
+    return symbol;
+  }
+
   // Two- and three-symbol models (the bit-plane coders') place the code
   // value among their shares' starts, a multiplication each, where larger
   // ones divide for the target first. The same start twice is a share
