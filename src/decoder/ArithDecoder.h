@@ -38,13 +38,13 @@ class ArithDecoder final {
     return target;
   }
 
-  // Target(total) < cum, without its division: the code value lies below
-  // the share starting at cum. (offset + 1) x total <= 2^16 x 2^15 and cum x
-  // range <= 2^16 x total fit 64 bits.
-  bool Below(int cum, int total) const {
-    const int64_t offset = value - interval.low;
-    return (offset + 1) * total <= int64_t{cum} * range;
-  }
+  // The code value's offset within the interval, and the offset where the
+  // share starting at cum of total starts, against the range of the last
+  // UpdateRange. Target(total) < cum exactly when the offset lies below that
+  // start: both say (offset + 1) x total <= cum x range.
+  int32_t Offset() const { return value - interval.low; }
+  int32_t ShareStart(int cum, int total) const { return ArithInterval::ShareStart(range, cum, total); }
+  int32_t Range() const { return range; }
 
   // True when the code value sits on the first value of the share
   // [cumBelow, ...) while the share [belowPrevious, cumBelow) of the symbol
@@ -68,6 +68,14 @@ class ArithDecoder final {
     Renormalise();
   }
 
+  // DecodeSymbol with the share's start and the next share's start as
+  // ShareStart gives them.
+  void DecodeStarts(int32_t start, int32_t next) {
+    interval.TakeStarts(start, next);
+    assert(interval.low <= value && value <= interval.high);
+    Renormalise();
+  }
+
   // The encoder's BitsUsed() after the same coding steps.
   uint32_t BitsUsed() const { return bitCount + static_cast<uint32_t>(pending) + 2u; }
 
@@ -76,20 +84,36 @@ class ArithDecoder final {
   int32_t Pending() const { return pending; }
 
  private:
-  // Mirror: ArithEncoder::Renormalise. Each step the encoder emits a bit
-  // (with its follow bits) or owes one; here the code value shifts along.
+  // Mirror: ArithEncoder::Renormalise, in its two strides. Each settled half
+  // the encoder emits (with its follow bits) and each straddle it owes, the
+  // code value shifts along with low and high: a settled half drops the top
+  // bit, a straddle the bit right below it.
   void Renormalise() {
-    for (ArithInterval::Step step = interval.NextStep(); step != ArithInterval::Step::kDone;
-         step = interval.NextStep()) {
-      if (step == ArithInterval::Step::kMiddleHalf) {
-        ++pending;
-      } else {
-        bitCount += 1u + static_cast<uint32_t>(pending);
-        pending = 0;
-      }
-      value = 2 * (value - interval.Scale(step)) + source.GetBit();
+    auto low = static_cast<uint32_t>(interval.low);
+    auto high = static_cast<uint32_t>(interval.high);
+    auto code = static_cast<uint32_t>(value);
+    if (((low ^ high) & 0x8000u) == 0) {
+      // The 0x8000 below stops the count at 16 when low equals high.
+      const int settled = __builtin_clz((((low ^ high) << 16) | 0x8000u));
+      bitCount += static_cast<uint32_t>(settled + pending);
+      pending = 0;
+      low = (low << settled) & 0xffffu;
+      high = ((high << settled) & 0xffffu) | ((1u << settled) - 1u);
+      code = ((code << settled) & 0xffffu) | source.GetBits(settled);
     }
-    assert(interval.Valid() && interval.low <= value && value <= interval.high);
+    if ((low & ~high & 0x4000u) != 0) {
+      // Bit 16 stops the count at 15 (low 0x7fff, high 0x8000).
+      const int straddles = __builtin_clz(((~low | high) & 0x7fffu) << 17 | 0x10000u);
+      pending += straddles;
+      low = (low << straddles) & 0x7fffu;
+      high = ((high << straddles) & 0x7fffu) | 0x8000u | ((1u << straddles) - 1u);
+      code = (code & 0x8000u) | ((code << straddles) & 0x7fffu) | source.GetBits(straddles);
+    }
+    interval.low = static_cast<int32_t>(low);
+    interval.high = static_cast<int32_t>(high);
+    value = static_cast<int32_t>(code);
+    assert(interval.Valid() && interval.NextStep() == ArithInterval::Step::kDone);
+    assert(interval.low <= value && value <= interval.high);
   }
 
   ArithInterval interval;

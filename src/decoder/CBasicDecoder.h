@@ -21,14 +21,7 @@ class CBasicDecoder final : public CBasicCoder {
   // the arithmetic decoder; the symbol returned is then the upper candidate.
   int Decode() {
     decoder.UpdateRange();
-    const int total = model.total;
-    const int symbol = FindSymbol(total);
-    const int through = model.Cumulative(symbol);
-    const int below = model.Cumulative(symbol - 1);
-    if (symbol > 0 && decoder.IsAmbiguous(model.Cumulative(symbol - 2), below, total)) decoder.NoteAmbiguous();
-    decoder.DecodeSymbol(below, through, total);
-    model.AddWithRescale(1, symbol);
-    return symbol;
+    return model.size <= 3 ? DecodeSmall() : DecodeLarge();
   }
 
   // Mirror: CBasicEncoder::EncodeBits. The n (0..32) bits, most significant first.
@@ -39,14 +32,47 @@ class CBasicDecoder final : public CBasicCoder {
   }
 
  private:
-  // Two- and three-symbol models (the bit-plane coders') compare the code
-  // value with their shares' starts, a multiplication each, where larger
-  // ones divide for the target first.
-  int FindSymbol(int total) const {
-    const int first = model.counts[0];
-    if (model.size == 2) return decoder.Below(first, total) ? 0 : 1;
-    if (model.size == 3) return decoder.Below(first, total) ? 0 : decoder.Below(first + model.counts[1], total) ? 1 : 2;
-    return model.FindSymbol(decoder.Target(total));
+  // Larger models find the symbol from the target, by a division, and are
+  // kept out of line so that the small models' path inlines where it runs.
+  [[gnu::noinline]] int DecodeLarge() {
+    const int total = model.total;
+    const int symbol = model.FindSymbol(decoder.Target(total));
+    const int through = model.Cumulative(symbol);
+    const int below = model.Cumulative(symbol - 1);
+    if (symbol > 0 && decoder.IsAmbiguous(model.Cumulative(symbol - 2), below, total)) decoder.NoteAmbiguous();
+    decoder.DecodeSymbol(below, through, total);
+    model.AddWithRescale(1, symbol);
+    return symbol;
+  }
+
+  // Two- and three-symbol models (the bit-plane coders') place the code
+  // value among their shares' starts, a multiplication each, where larger
+  // ones divide for the target first. The same start twice is a share
+  // truncated to nothing, whose symbol the code cannot tell from the next.
+  int DecodeSmall() {
+    const int total = model.total;
+    const int32_t offset = decoder.Offset();
+    const int32_t first = decoder.ShareStart(model.counts[0], total);
+    const int32_t second =
+        model.size == 3 ? decoder.ShareStart(model.counts[0] + model.counts[1], total) : decoder.Range();
+    int symbol = 0;
+    int32_t start = 0;
+    int32_t next = first;
+    int32_t previous = 0;
+    if (offset >= second) {
+      symbol = 2;
+      start = second;
+      next = decoder.Range();
+      previous = first;
+    } else if (offset >= first) {
+      symbol = 1;
+      start = first;
+      next = second;
+    }
+    if (symbol > 0 && offset == start && previous == start) decoder.NoteAmbiguous();
+    decoder.DecodeStarts(start, next);
+    model.AddWithRescale(1, symbol);
+    return symbol;
   }
 
   ArithDecoder& decoder;

@@ -24,6 +24,21 @@ class CInBitStream final {
     return bit;
   }
 
+  // The next n (0..16) bits, the first read the most significant; past the
+  // end they are 0 and counted, as GetBit counts them.
+  uint32_t GetBits(int n) {
+    const uint64_t byte = position >> 3;
+    uint32_t window = 0;  // the three bytes from byte, big-endian
+    if (byte + 3 <= payload.size()) {
+      window = uint32_t{payload[byte]} << 16 | uint32_t{payload[byte + 1]} << 8 | payload[byte + 2];
+    } else {
+      for (uint64_t k = byte; k < byte + 3; ++k) window = window << 8 | (k < payload.size() ? payload[k] : 0u);
+    }
+    const auto skip = static_cast<int>(position & 7);
+    position += static_cast<uint64_t>(n);
+    return (window >> (24 - skip - n)) & ((1u << n) - 1u);
+  }
+
   uint64_t BitsRead() const { return position; }
   uint64_t BitsLeft() const {
     const uint64_t available = static_cast<uint64_t>(payload.size()) * 8;

@@ -39,11 +39,6 @@ bool CZeroTreeDec::AddSignificant(int l, int col, int row, int tLog2, bool negat
   return false;
 }
 
-void CZeroTreeDec::RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry) {
-  if (T <= 1) return;
-  entry.Refine(R.Decode());
-}
-
 void CZeroTreeDec::Reconstruct(CDecodedFrame& out, IntervalRule rule) const {
   for (uint32_t i = 0; i < sigCount; ++i) out[sig[i].index] = sig[i].Value(rule);
 }

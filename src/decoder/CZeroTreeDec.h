@@ -45,8 +45,11 @@ class CZeroTreeDec : public CZeroTree {
   // 2^tLog2. True when decoding must stop: the coefficient was significant
   // already, which the encoder cannot have coded.
   [[nodiscard]] bool AddSignificant(int l, int col, int row, int tLog2, bool negative);
-  // Mirror of RefineEntry: one bit of R halves the entry's interval.
-  static void RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry);
+  // Mirror of RefineEntry: one bit of R halves the entry's interval. Inline:
+  // the refinement passes run it once per significant coefficient.
+  static void RefineEntry(int T, CBasicDecoder& R, DecodedSig& entry) {
+    if (T > 1) entry.Refine(R.Decode());
+  }
 
   ArithDecoder* decoder = nullptr;  // set while Decode runs
   CDecodeLimit* limit = nullptr;

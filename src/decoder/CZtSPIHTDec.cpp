@@ -1,6 +1,7 @@
 // Set-partitioning decoding (kind 1): sorting and refinement passes.
 #include "decoder/CZtSPIHTDec.h"
 
+#include <bit>
 #include <cassert>
 
 #include "base/FloorLog2.h"
@@ -66,11 +67,12 @@ PointSignificance CZtSPIHTDec::Significance(const ZtPoint& p) {
 // quadrant.
 template <class Visit>
 bool CZtSPIHTDec::ForOffspringPoints(const ZtSetEntry& e, Visit&& visit) const {
-  const uint32_t mask = OffspringMask(e.level, e.col, e.row);
-  for (int k = 0; k < ZtOffspring::kMax; ++k) {
+  // The mask's entries in ascending order, lowest set bit first.
+  for (uint32_t mask = OffspringMask(e.level, e.col, e.row); mask != 0; mask &= mask - 1u) {
+    const int k = std::countr_zero(mask);
     const int col = 2 * e.col + ZtOffspring::kDx[k];
     const int row = 2 * e.row + ZtOffspring::kDy[k];
-    if (((mask >> k) & 1u) == 0 || InClearedQuadrant(e.level, col, row)) continue;
+    if (InClearedQuadrant(e.level, col, row)) continue;
     if (visit(ZtPoint(col, row, e.level + 1))) return true;
   }
   return false;

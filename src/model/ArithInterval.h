@@ -66,9 +66,14 @@ struct ArithInterval {
   // first value of the next share: see ArithDecoder for what that costs.
   void TakeShare(int32_t range, int cumBelow, int cumThrough, int total) {
     assert(0 <= cumBelow && cumBelow <= cumThrough && cumThrough <= total && cumBelow < total);
+    TakeStarts(ShareStart(range, cumBelow, total), ShareStart(range, cumThrough, total));
+  }
+  // The same with the share's start and the next share's start (offsets
+  // from low) computed already.
+  void TakeStarts(int32_t start, int32_t next) {
     const int32_t base = low;
-    high = base + ShareStart(range, cumThrough, total) - 1;
-    low = base + ShareStart(range, cumBelow, total);
+    high = base + next - 1;
+    low = base + start;
     if (high < low) high = low;
     assert(Valid());  // holds while range is the width at the last refresh
   }

@@ -30,6 +30,28 @@ TEST(CInBitStream, ReadsMostSignificantFirstThenZerosPastTheEnd) {
   EXPECT_EQ(in.BitsPastEnd(), 4u);
 }
 
+// Every width 0..16 from every bit offset of a byte, the last ones running
+// past the end: the same bits and counts as GetBit one at a time.
+TEST(CInBitStream, GetBitsReadsWhatGetBitReads) {
+  const std::vector<uint8_t> bytes = {0xA5, 0x3C, 0xF0, 0x0F, 0x96};
+  for (int offset = 0; offset < 40; ++offset) {
+    for (int n = 0; n <= 16; ++n) {
+      CInBitStream wide(bytes);
+      CInBitStream single(bytes);
+      for (int k = 0; k < offset; ++k) {
+        wide.GetBit();
+        single.GetBit();
+      }
+      uint32_t expected = 0;
+      for (int k = 0; k < n; ++k) expected = expected << 1 | static_cast<uint32_t>(single.GetBit());
+      SCOPED_TRACE(testing::Message() << "offset " << offset << ", width " << n);
+      EXPECT_EQ(wide.GetBits(n), expected);
+      EXPECT_EQ(wide.BitsRead(), single.BitsRead());
+      EXPECT_EQ(wide.BitsPastEnd(), single.BitsPastEnd());
+    }
+  }
+}
+
 TEST(ArithDecoder, DecodeBitReproducesPlainBits) {
   COutBitBuffer out;
   ArithEncoder encoder(out);
@@ -147,44 +169,48 @@ TEST(ArithDecoder, ReportsASharedCodeValueAsAmbiguous) {
       {"next symbol at its first value", 2, 0x0000, 2, 1},
       {"next symbol above its first value", 2, 0xFFFF, 2, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    COutBitBuffer out;
-    ArithEncoder encoder(out);
-    CBasicEncoder coder(encoder, 256, 65536);
-    std::vector<int> prefix(400, 2);  // symbol 2 gets a share of many values
-    // Then drive the total far above the interval width until symbol 1, with
-    // its count of 1, keeps no share at all.
-    auto symbolOneLost = [&] {
-      const int32_t range = encoder.High() - encoder.Low() + 1;
-      const int total = coder.model.total;
-      return ArithInterval::ShareStart(range, coder.model.Cumulative(0), total) ==
-             ArithInterval::ShareStart(range, coder.model.Cumulative(1), total);
-    };
-    for (const int s : prefix) coder.Encode(s);
-    while (!symbolOneLost()) {
-      ASSERT_LT(prefix.size(), 70000u) << "symbol 1 kept its share";
-      coder.Encode(0);
-      prefix.push_back(0);
-    }
-    coder.Encode(c.coded);
-    coder.EncodeBits(c.after, 16);
-    encoder.Flush();
+  // Three symbols take the decoder's path for small models, 256 the general one.
+  for (const int alphabet : {3, 256}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", alphabet " << alphabet);
+      COutBitBuffer out;
+      ArithEncoder encoder(out);
+      CBasicEncoder coder(encoder, alphabet, 65536);
+      std::vector<int> prefix(400, 2);  // symbol 2 gets a share of many values
+      // Then drive the total far above the interval width until symbol 1, with
+      // its count of 1, keeps no share at all.
+      auto symbolOneLost = [&] {
+        const int32_t range = encoder.High() - encoder.Low() + 1;
+        const int total = coder.model.total;
+        return ArithInterval::ShareStart(range, coder.model.Cumulative(0), total) ==
+               ArithInterval::ShareStart(range, coder.model.Cumulative(1), total);
+      };
+      for (const int s : prefix) coder.Encode(s);
+      while (!symbolOneLost()) {
+        ASSERT_LT(prefix.size(), 70000u) << "symbol 1 kept its share";
+        coder.Encode(0);
+        prefix.push_back(0);
+      }
+      coder.Encode(c.coded);
+      coder.EncodeBits(c.after, 16);
+      encoder.Flush();
 
-    CInBitStream in(out.FinishPayload());
-    ArithDecoder decoder(in);
-    CBasicDecoder dec(decoder, 256, 65536);
-    for (size_t i = 0; i < prefix.size(); ++i) ASSERT_EQ(dec.Decode(), prefix[i]) << i;
-    ASSERT_EQ(decoder.AmbiguousDecisions(), 0u);
-    EXPECT_EQ(dec.Decode(), c.decoded);
-    EXPECT_EQ(decoder.AmbiguousDecisions(), c.ambiguous);
+      CInBitStream in(out.FinishPayload());
+      ArithDecoder decoder(in);
+      CBasicDecoder dec(decoder, alphabet, 65536);
+      for (size_t i = 0; i < prefix.size(); ++i) ASSERT_EQ(dec.Decode(), prefix[i]) << i;
+      ASSERT_EQ(decoder.AmbiguousDecisions(), 0u);
+      EXPECT_EQ(dec.Decode(), c.decoded);
+      EXPECT_EQ(decoder.AmbiguousDecisions(), c.ambiguous);
+    }
   }
 }
 
-// Below is the target's comparison without its division: the same answer
-// for every share start, at every interval the decoder passes through, for
-// totals up to kind 8's 2^15 and the count models' largest.
-TEST(ArithDecoder, BelowAgreesWithTheTarget) {
+// The offset against a share's start is the target's comparison without its
+// division: the same answer for every share start, at every interval the
+// decoder passes through, for totals up to kind 8's 2^15 and the count
+// models' largest.
+TEST(ArithDecoder, OffsetBelowShareStartAgreesWithTheTarget) {
   std::mt19937 rng(5);
   std::vector<uint8_t> bytes(4096);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
@@ -197,10 +223,11 @@ TEST(ArithDecoder, BelowAgreesWithTheTarget) {
     const int target = decoder.Target(total);
     for (const int cum : {target, target + 1, static_cast<int>(rng() % static_cast<uint32_t>(total + 1)),
                           static_cast<int>(rng() % static_cast<uint32_t>(total + 1))}) {
-      ASSERT_EQ(decoder.Below(cum, total), target < cum) << "step " << step << ", " << cum << " of " << total;
+      ASSERT_EQ(decoder.Offset() < decoder.ShareStart(cum, total), target < cum)
+          << "step " << step << ", " << cum << " of " << total;
     }
     const int split = 1 + static_cast<int>(rng() % static_cast<uint32_t>(total - 1));
-    if (decoder.Below(split, total)) {
+    if (decoder.Offset() < decoder.ShareStart(split, total)) {
       decoder.DecodeSymbol(0, split, total);
     } else {
       decoder.DecodeSymbol(split, total, total);
