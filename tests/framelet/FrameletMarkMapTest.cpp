@@ -16,7 +16,8 @@ namespace {
 // sparse to full (dense ones give many positions with 7 or 8 neighbours).
 TEST(FrameletMarkMapTest, NeighbourTestCountsTheMarkedNeighbours) {
   const unsigned levels = 3;
-  const auto frame = test::MakeFrame(80, levels, {});
+  // Band sides of 48, 24 and 12: the coarsest rows end inside a byte.
+  const auto frame = test::MakeFrame(96, levels, {});
   std::mt19937 random(5);
   int qualifying = 0;
   for (const int percent : {10, 80, 95, 100}) {
