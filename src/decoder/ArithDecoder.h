@@ -84,33 +84,22 @@ class ArithDecoder final {
   int32_t Pending() const { return pending; }
 
  private:
-  // Mirror: ArithEncoder::Renormalise, in its two strides. Each settled half
-  // the encoder emits (with its follow bits) and each straddle it owes, the
-  // code value shifts along with low and high: a settled half drops the top
+  // Mirror: ArithEncoder::Renormalise, in ArithInterval's two strides. The
+  // code value shifts along with low and high: a settled half drops its top
   // bit, a straddle the bit right below it.
   void Renormalise() {
-    auto low = static_cast<uint32_t>(interval.low);
-    auto high = static_cast<uint32_t>(interval.high);
     auto code = static_cast<uint32_t>(value);
-    if (((low ^ high) & 0x8000u) == 0) {
-      // The 0x8000 below stops the count at 16 when low equals high.
-      const int settled = __builtin_clz((((low ^ high) << 16) | 0x8000u));
+    if (const int settled = interval.SettledBits(); settled > 0) {
       bitCount += static_cast<uint32_t>(settled + pending);
       pending = 0;
-      low = (low << settled) & 0xffffu;
-      high = ((high << settled) & 0xffffu) | ((1u << settled) - 1u);
+      interval.DropSettled(settled);
       code = ((code << settled) & 0xffffu) | source.GetBits(settled);
     }
-    if ((low & ~high & 0x4000u) != 0) {
-      // Bit 16 stops the count at 15 (low 0x7fff, high 0x8000).
-      const int straddles = __builtin_clz(((~low | high) & 0x7fffu) << 17 | 0x10000u);
+    if (const int straddles = interval.Straddles(); straddles > 0) {
       pending += straddles;
-      low = (low << straddles) & 0x7fffu;
-      high = ((high << straddles) & 0x7fffu) | 0x8000u | ((1u << straddles) - 1u);
+      interval.DropStraddles(straddles);
       code = (code & 0x8000u) | ((code << straddles) & 0x7fffu) | source.GetBits(straddles);
     }
-    interval.low = static_cast<int32_t>(low);
-    interval.high = static_cast<int32_t>(high);
     value = static_cast<int32_t>(code);
     assert(interval.Valid() && interval.NextStep() == ArithInterval::Step::kDone);
     assert(interval.low <= value && value <= interval.high);

@@ -66,33 +66,21 @@ class ArithEncoder final {
   int32_t Pending() const { return pending; }
 
  private:
-  // The loop of ArithInterval::NextStep and Scale (which the decoder runs
-  // step by step) in two strides: first every leading bit low and high
-  // agree on, each a settled half, then every middle-half straddle.
+  // ArithInterval's two strides: each settled half is emitted, the first
+  // with the follow bits owed, and each straddle owed.
   void Renormalise() {
-    auto low = static_cast<uint32_t>(interval.low);
-    auto high = static_cast<uint32_t>(interval.high);
-    if (((low ^ high) & 0x8000u) == 0) {
-      // The 0x8000 below stops the count at 16 when low equals high.
-      const int settled = __builtin_clz((((low ^ high) << 16) | 0x8000u));
+    if (const int settled = interval.SettledBits(); settled > 0) {
+      const auto low = static_cast<uint32_t>(interval.low);
       EmitWithFollowBits(low >> 15);
       const int rest = settled - 1;
       Pack((low >> (16 - settled)) & ((1u << rest) - 1u), rest);
       bitCount += static_cast<uint32_t>(rest);
-      low = (low << settled) & 0xffffu;
-      high = ((high << settled) & 0xffffu) | ((1u << settled) - 1u);
+      interval.DropSettled(settled);
     }
-    // Now low starts 0 and high 1; each straddle drops low's 1 and high's 0
-    // right below the top bit.
-    if ((low & ~high & 0x4000u) != 0) {
-      // Bit 16 stops the count at 15 (low 0x7fff, high 0x8000).
-      const int straddles = __builtin_clz(((~low | high) & 0x7fffu) << 17 | 0x10000u);
+    if (const int straddles = interval.Straddles(); straddles > 0) {
       pending += straddles;
-      low = (low << straddles) & 0x7fffu;
-      high = ((high << straddles) & 0x7fffu) | 0x8000u | ((1u << straddles) - 1u);
+      interval.DropStraddles(straddles);
     }
-    interval.low = static_cast<int32_t>(low);
-    interval.high = static_cast<int32_t>(high);
     assert(interval.Valid() && interval.NextStep() == ArithInterval::Step::kDone);
   }
 

@@ -22,7 +22,8 @@ struct ArithInterval {
   static constexpr int32_t kThirdQuarter = 0xc000;
   static constexpr int32_t kTop = 0xffff;
 
-  // What one renormalisation step does to the code bits.
+  // What one renormalisation step does to the code bits (the reference the
+  // two strides below are checked against).
   enum class Step { kLowerHalf, kUpperHalf, kMiddleHalf, kDone };
 
   // Offset (within the interval) of the first value of the share starting at
@@ -87,14 +88,33 @@ struct ArithInterval {
     return Step::kDone;
   }
 
-  // Applies step (not kDone): moves the half or middle half found to the
-  // bottom and doubles the interval. Returns the offset subtracted, which a
-  // decoder subtracts from its code value as well.
-  int32_t Scale(Step step) {
-    const int32_t offset = step == Step::kLowerHalf ? 0 : step == Step::kUpperHalf ? kHalf : kFirstQuarter;
-    low = 2 * (low - offset);
-    high = 2 * (high - offset) + 1;
-    return offset;
+  // Renormalisation, which the loop of NextSteps would do a step at a time,
+  // in two strides that both the encoder and the decoder take. First every
+  // leading bit low and high agree on, each a settled half: SettledBits of
+  // them (0 to 16; the 0x8000 stops the count at 16 when low equals high).
+  int SettledBits() const {
+    const auto differ = static_cast<uint32_t>(low ^ high);
+    if ((differ & kHalf) != 0) return 0;
+    return __builtin_clz((differ << 16) | 0x8000u);
+  }
+  // Shifts the settled bits out: low takes zeros, high ones.
+  void DropSettled(int n) {
+    low = static_cast<int32_t>((static_cast<uint32_t>(low) << n) & 0xffffu);
+    high = static_cast<int32_t>(((static_cast<uint32_t>(high) << n) & 0xffffu) | ((1u << n) - 1u));
+  }
+  // Then, with low starting 0 and high 1, every middle-half straddle: low's
+  // 1 and high's 0 right below the top bit (0 to 15; bit 16 stops the count
+  // at 15, low 0x7fff and high 0x8000).
+  int Straddles() const {
+    const auto l = static_cast<uint32_t>(low);
+    const auto h = static_cast<uint32_t>(high);
+    if ((l & ~h & 0x4000u) == 0) return 0;
+    return __builtin_clz(((~l | h) & 0x7fffu) << 17 | 0x10000u);
+  }
+  // Drops the straddles right below the top bit, which each keeps.
+  void DropStraddles(int n) {
+    low = static_cast<int32_t>((static_cast<uint32_t>(low) << n) & 0x7fffu);
+    high = static_cast<int32_t>(((static_cast<uint32_t>(high) << n) & 0x7fffu) | 0x8000u | ((1u << n) - 1u));
   }
 
   bool Valid() const { return 0 <= low && low <= high && high <= kTop; }
