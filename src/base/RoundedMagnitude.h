@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -18,6 +19,13 @@ inline double RoundedMagnitude(float v) { return std::floor(std::fabs(static_cas
 inline uint8_t RoundedWidth(float v) {
   const double r = RoundedMagnitude(v);
   return static_cast<uint8_t>(std::bit_width(r >= 1.0 ? static_cast<uint32_t>(r) : 0u));
+}
+
+// The bit width of T, a power of two: a magnitude m reaches T = 2^t exactly
+// when bit_width(m) >= t + 1 = bit_width(T).
+inline uint8_t ThresholdWidth(int32_t T) {
+  assert(T > 0 && std::has_single_bit(static_cast<uint32_t>(T)));
+  return static_cast<uint8_t>(std::bit_width(static_cast<uint32_t>(T)));
 }
 
 // RoundedWidth in float and integer steps, for the same range: the whole

@@ -55,8 +55,8 @@ uint64_t DecodeMemoryBound(const StreamHeader& h, uint64_t payloadBytes) {
               (CFrameletRlcDec::ListsScan(n, symbols) ? n * CFrameletRlcDec::kBytesPerScanEntry : 0);
       break;
     case kKindContextSets: {
-      // A state byte per coefficient and the three lists as far as its
-      // decisions reach.
+      // The state's three bit planes (counted at a byte per coefficient) and
+      // the three lists as far as its decisions reach.
       const uint64_t entries = ReachableDecisions(8 * payloadBytes) + 1;
       const uint64_t coarsest = n >> (2 * h.levels);
       coder = n + sizeof(CKind8Estimator) + Reached(n, entries) * (sizeof(Kind8Point) + sizeof(Kind8Sig)) +

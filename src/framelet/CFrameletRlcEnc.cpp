@@ -226,7 +226,7 @@ void CFrameletRlcEnc::UpdateBlockStates(int T) {
       blockStates[slot] = kBlockUnflagged;
     }
   }
-  const auto becoming = static_cast<uint8_t>(kInWindow | std::bit_width(static_cast<uint32_t>(T)));
+  const auto becoming = static_cast<uint8_t>(kInWindow | ThresholdWidth(T));
   for (size_t r = 0; r + 1 < runs.size(); ++r) {
     uint8_t& state = blockStates[runs[r].slot];
     if (state != kBlockUnflagged) continue;  // already significant
@@ -255,7 +255,7 @@ int CFrameletRlcEnc::CodeCoefficient(int T, uint32_t i) {
   if (T <= 1) return 0;
   const uint8_t c = entryClasses[i];
   if ((c & kMarked) != 0) return 0;
-  if ((c & kWidthBits) < std::bit_width(static_cast<uint32_t>(T))) {
+  if ((c & kWidthBits) < ThresholdWidth(T)) {
     static_cast<void>(coefCoder->Encode(0));
     return 0;
   }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,7 +33,7 @@ class CFrameletSetWidths final {
 
   // Whether a set of the given width holds a value significant at t, a power
   // of two.
-  static bool Reaches(uint8_t width, int t) { return width >= std::bit_width(static_cast<uint32_t>(t)); }
+  static bool Reaches(uint8_t width, int t) { return width >= ThresholdWidth(t); }
 
  private:
   static constexpr size_t kAll = 0;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "base/RoundedMagnitude.h"
 #include "frame/QuadScan.h"
 #include "zerotree/CZeroTreeEnc.h"
 
@@ -57,7 +58,7 @@ void CZeroTreeEnc::LowerAncestors(int l, int col, int row) {
 // Mirror: the kind-0 coefficient decoder scans the levels in the same order
 // and reads one dominant symbol wherever CodeCell writes one.
 bool CZeroTreeEnc::DominantPass(int32_t T, int32_t budget, const ZtDominantModels& models) {
-  const auto width = static_cast<uint8_t>(std::bit_width(static_cast<uint32_t>(T)));
+  const uint8_t width = ThresholdWidth(T);
   ZtDominantContext context{this, 0, T, width, budget, models, false, false};
   for (int l = 0; l < pyramid.levelCount; ++l) {
     context.level = l;

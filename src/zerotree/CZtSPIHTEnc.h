@@ -41,7 +41,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   CZtList<ZtSetWidth> lis;
 
   // A cell's byte: the bit width of its rounded magnitude (so significant at
-  // T exactly when the width reaches CZtSubtreeMaxima::WidthOf(T)) and
+  // T exactly when the width reaches ThresholdWidth(T)) and
   // whether it is positive.
   static constexpr uint8_t kWidthBits = 0x3f;
   static constexpr uint8_t kPositiveBit = 0x80;
@@ -70,7 +70,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   bool Stop() const { return BudgetSpent(runBudget); }
   void BeginPlane(int tLog2) {
     const int32_t T = int32_t{1} << tLog2;
-    plane = {T - 0.5, CZtSubtreeMaxima::WidthOf(T)};
+    plane = {T - 0.5, ThresholdWidth(T)};
   }
   PointSignificance Significance(const ZtValuePoint& p);
   bool SetSignificant(const ZtSetWidth& e) const {
@@ -112,7 +112,7 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   SetPartitionModels<CBasicEncoder>* models = nullptr;
   struct Plane {
     double reach;    // T - 1/2
-    uint8_t tWidth;  // CZtSubtreeMaxima::WidthOf(T)
+    uint8_t tWidth;  // ThresholdWidth(T)
   };
   Plane plane{};
 };

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -40,23 +39,16 @@ class CZtSubtreeMaxima final {
   // The bit width of the rounded magnitude of v. LoadFrame keeps magnitudes
   // below 2^31, so it fits; NaN, never significant, counts as 0.
   static uint8_t RoundedWidth(float v) { return quarlo::RoundedWidth(v); }
-  // The bit width of T, a power of two: a magnitude m reaches T = 2^t exactly
-  // when bit_width(m) >= t + 1 = bit_width(T), and the width of a maximum is
-  // the maximum of the widths.
-  static uint8_t WidthOf(int32_t T) {
-    assert(T > 0 && std::has_single_bit(static_cast<uint32_t>(T)));
-    return static_cast<uint8_t>(std::bit_width(static_cast<uint32_t>(T)));
-  }
 
   // The set D of (col, row) of level l (all descendants) holds a cell
   // significant at T. Same result as DescendantsSignificant(T, col, row, l, false).
   bool DescendantsSignificant(int32_t T, int col, int row, int l) const {
-    return DescendantsWidth(col, row, l) >= WidthOf(T);
+    return DescendantsWidth(col, row, l) >= ThresholdWidth(T);
   }
   // The set L (descendants of the offspring). Same result as
   // GrandDescendantsSignificant.
   bool GrandDescendantsSignificant(int32_t T, int col, int row, int l) const {
-    return GrandDescendantsWidth(col, row, l) >= WidthOf(T);
+    return GrandDescendantsWidth(col, row, l) >= ThresholdWidth(T);
   }
   // The widths the two tests compare (0 where a set is empty).
   uint8_t DescendantsWidth(int col, int row, int l) const {

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "base/RoundedMagnitude.h"
 #include "geometry/CZeroTree.h"
 #include "geometry/CZtList.h"
 #include "zerotree/CZtSPIHTEnc.h"
@@ -52,7 +53,7 @@ TEST(FastForms, CellClassAnswersTheSignificanceTest) {
     if (((c & CZtSPIHTEnc::kPositiveBit) != 0) != (v > 0.0f)) ++disagreements;
     for (int t = 0; t <= 30; ++t) {
       const int32_t T = int32_t{1} << t;
-      const bool fast = (c & CZtSPIHTEnc::kWidthBits) >= CZtSubtreeMaxima::WidthOf(T);
+      const bool fast = (c & CZtSPIHTEnc::kWidthBits) >= ThresholdWidth(T);
       if (fast != IsSignificant(v, T)) ++disagreements;
     }
   }
