@@ -41,16 +41,14 @@ class CZtSPIHTEnc final : public CZeroTreeEnc {
   CZtList<ZtSetWidth> lis;
 
   // A cell's byte: the bit width of its rounded magnitude (so significant at
-  // T exactly when the width reaches ThresholdWidth(T)) and
-  // whether it is positive.
+  // T exactly when the width reaches ThresholdWidth(T)) and whether it is
+  // positive. LoadFrame keeps magnitudes below 2^31, as RoundedWidthFast
+  // needs.
   static constexpr uint8_t kWidthBits = 0x3f;
   static constexpr uint8_t kPositiveBit = 0x80;
   static uint8_t CellClass(float v) {
     return static_cast<uint8_t>(RoundedWidthFast(v) | (v > 0.0f ? kPositiveBit : 0u));
   }
-  // CZtSubtreeMaxima::RoundedWidth in float steps, for magnitudes below 2^31
-  // as LoadFrame ensures.
-  static uint8_t RoundedWidthFast(float v) { return quarlo::RoundedWidthFast(v); }
   // The significance test on the value itself: floor(|v| + 1/2) >= T exactly
   // when |v| >= T - 1/2, compared in double, where both sides are exact
   // (NaN is never significant). reach is T - 1/2.

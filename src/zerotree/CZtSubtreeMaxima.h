@@ -36,10 +36,6 @@ class CZtSubtreeMaxima final {
   template <class WidthRow>
   void BuildFromRows(const CZeroTree& tree, WidthRow&& widthRow);
 
-  // The bit width of the rounded magnitude of v. LoadFrame keeps magnitudes
-  // below 2^31, so it fits; NaN, never significant, counts as 0.
-  static uint8_t RoundedWidth(float v) { return quarlo::RoundedWidth(v); }
-
   // The set D of (col, row) of level l (all descendants) holds a cell
   // significant at T. Same result as DescendantsSignificant(T, col, row, l, false).
   bool DescendantsSignificant(int32_t T, int col, int row, int l) const {

@@ -49,7 +49,7 @@ TEST(FastForms, CellClassAnswersTheSignificanceTest) {
   int disagreements = 0;
   for (const float v : EdgeAndRandomValues()) {
     const uint8_t c = CZtSPIHTEnc::CellClass(v);
-    if (CZtSPIHTEnc::RoundedWidthFast(v) != CZtSubtreeMaxima::RoundedWidth(v)) ++disagreements;
+    if (RoundedWidthFast(v) != RoundedWidth(v)) ++disagreements;
     if (((c & CZtSPIHTEnc::kPositiveBit) != 0) != (v > 0.0f)) ++disagreements;
     for (int t = 0; t <= 30; ++t) {
       const int32_t T = int32_t{1} << t;

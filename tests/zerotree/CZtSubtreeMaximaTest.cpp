@@ -8,6 +8,8 @@
 #include <limits>
 #include <random>
 
+#include "base/RoundedMagnitude.h"
+
 namespace quarlo {
 namespace {
 
@@ -74,7 +76,7 @@ TEST(CZtSubtreeMaxima, RowBuildEqualsTheCellBuild) {
     CZtSubtreeMaxima rows(tree.pyramid);
     rows.BuildFromRows(tree, [&tree](int l, int row, uint8_t* out) {
       const CZtLevel& level = tree.pyramid.Level(l);
-      for (int c = 0; c < level.Cols(); ++c) out[c] = CZtSubtreeMaxima::RoundedWidth(level.At(c, row).value);
+      for (int c = 0; c < level.Cols(); ++c) out[c] = RoundedWidth(level.At(c, row).value);
     });
     int disagreements = 0;
     int nonZero = 0;
