@@ -56,24 +56,41 @@ constexpr uint32_t ZOrderIndex(uint32_t col, uint32_t row) {
   return spread(col) | spread(row) << 1;
 }
 
+// How QuadScan cuts a cols x rows region: its splits go k levels deep, k
+// the smaller count of trailing zero bits of the two sides, and cut it into
+// 4^k blocks of cols >> k by rows >> k, visited in Z order and each in raster
+// order.
+struct QuadScanBlocks {
+  // Both sides at least 1.
+  QuadScanBlocks(int regionCols, int regionRows)
+      : k(std::min(std::countr_zero(static_cast<uint32_t>(regionCols)),
+                   std::countr_zero(static_cast<uint32_t>(regionRows)))),
+        cols(regionCols >> k),
+        rows(regionRows >> k) {}
+
+  uint32_t Count() const { return uint32_t{1} << (2 * k); }
+  // The first column and row of block m, from the region's corner.
+  int Col0(uint32_t m) const { return static_cast<int>(ZOrderColumn(m)) * cols; }
+  int Row0(uint32_t m) const { return static_cast<int>(ZOrderColumn(m >> 1)) * rows; }
+
+  int k;     // splits
+  int cols;  // of a block
+  int rows;
+};
+
 // QuadScan's order without the recursion, for scans that visit every cell of
-// a large region: the splits go k levels deep, k the smaller count of
-// trailing zero bits of the two sides, and cut the region into 4^k blocks
-// of equal size, visited in Z order and each in raster order.
+// a large region: its blocks one after the other.
 template <class Visitor>
 bool QuadScanFlat(int c0, int r0, int c1, int r1, Visitor&& visit) {
   const int nc = c1 - c0 + 1;
   const int nr = r1 - r0 + 1;
   if (nc <= 0 || nr <= 0) return false;
-  const int k = std::min(std::countr_zero(static_cast<uint32_t>(nc)), std::countr_zero(static_cast<uint32_t>(nr)));
-  const int a = nc >> k;  // block columns
-  const int b = nr >> k;  // block rows
-  const uint32_t blocks = uint32_t{1} << (2 * k);
-  for (uint32_t m = 0; m < blocks; ++m) {
-    const int col0 = c0 + static_cast<int>(ZOrderColumn(m)) * a;
-    const int row0 = r0 + static_cast<int>(ZOrderColumn(m >> 1)) * b;
-    for (int row = row0; row < row0 + b; ++row) {
-      for (int col = col0; col < col0 + a; ++col) {
+  const QuadScanBlocks blocks(nc, nr);
+  for (uint32_t m = 0; m < blocks.Count(); ++m) {
+    const int col0 = c0 + blocks.Col0(m);
+    const int row0 = r0 + blocks.Row0(m);
+    for (int row = row0; row < row0 + blocks.rows; ++row) {
+      for (int col = col0; col < col0 + blocks.cols; ++col) {
         if (visit(col, row)) return true;
       }
     }
@@ -82,20 +99,19 @@ bool QuadScanFlat(int c0, int r0, int c1, int r1, Visitor&& visit) {
 }
 
 // Where QuadScan of a cols x rows region from (0, 0) reaches (col, row),
-// counted from 0: the blocks of QuadScanFlat, worked out once per region.
+// counted from 0: its blocks, worked out once per region.
 class QuadScanRank final {
  public:
-  QuadScanRank(int cols, int rows)
-      : k(std::min(std::countr_zero(static_cast<uint32_t>(cols)), std::countr_zero(static_cast<uint32_t>(rows)))),
-        a(static_cast<uint32_t>(cols) >> k),
-        b(static_cast<uint32_t>(rows) >> k) {}
+  QuadScanRank(int cols, int rows) : QuadScanRank(QuadScanBlocks(cols, rows)) {}
 
   uint32_t operator()(uint32_t col, uint32_t row) const {
     return ZOrderIndex(col / a, row / b) * (a * b) + (row % b) * a + col % a;
   }
 
  private:
-  int k;       // splits
+  explicit QuadScanRank(const QuadScanBlocks& blocks)
+      : a(static_cast<uint32_t>(blocks.cols)), b(static_cast<uint32_t>(blocks.rows)) {}
+
   uint32_t a;  // block columns
   uint32_t b;  // block rows
 };

@@ -13,6 +13,7 @@
 
 #include "entropy/ArithEncoder.h"
 #include "entropy/CBasicEncoder.h"
+#include "frame/QuadScan.h"
 #include "geometry/CZeroTree.h"
 #include "zerotree/ZtDominantContext.h"
 
@@ -110,15 +111,11 @@ class CZeroTreeEnc : public CZeroTree {
   // Scans level l >= 1 when each side is twice that of level l - 1 (see the
   // definition); true when the budget ran out.
   bool ScanByParents(int l, ZtDominantContext& context);
-  // The sides of the blocks the quad-split scan cuts a level into.
-  struct ZtBlock {
-    int cols;
-    int rows;
-  };
-  // Whether every cell of the block at (col0, row0) closes its offspring.
-  static bool BlockCloses(const CZtLevel& level, ZtBlock block, int col0, int row0);
-  static void MarkInside(CZtLevel& level, ZtBlock parentBlock, int col0, int row0);
-  bool CodeBlock(ZtBlock block, int col0, int row0, ZtDominantContext& context);
+  // Whether every cell of the block (of block's sides) at (col0, row0)
+  // closes its offspring.
+  static bool BlockCloses(const CZtLevel& level, const QuadScanBlocks& block, int col0, int row0);
+  static void MarkInside(CZtLevel& level, const QuadScanBlocks& parentBlock, int col0, int row0);
+  bool CodeBlock(const QuadScanBlocks& block, int col0, int row0, ZtDominantContext& context);
   // Whether a cell's offspring are inside a zero tree, from its state.
   static bool Closes(int32_t state) { return state == kZeroTreeRoot || state == kInsideZeroTree; }
 

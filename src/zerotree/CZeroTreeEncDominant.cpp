@@ -82,25 +82,22 @@ bool CZeroTreeEnc::DominantPass(int32_t T, int32_t budget, const ZtDominantModel
 bool CZeroTreeEnc::ScanByParents(int l, ZtDominantContext& context) {
   const CZtLevel& parents = pyramid.Level(l - 1);
   const bool hasOffspring = l < pyramid.Finest();
-  const int k = std::min(std::countr_zero(static_cast<uint32_t>(parents.Cols())),
-                         std::countr_zero(static_cast<uint32_t>(parents.Rows())));
-  const ZtBlock block{parents.Cols() >> k, parents.Rows() >> k};
-  const uint32_t blocks = uint32_t{1} << (2 * k);
-  for (uint32_t m = 0; m < blocks; ++m) {
-    const int x = static_cast<int>(ZOrderColumn(m));
-    const int y = static_cast<int>(ZOrderColumn(m >> 1));
-    if (BlockCloses(parents, block, x * block.cols, y * block.rows)) {
-      if (hasOffspring) MarkInside(pyramid.Level(l), block, 2 * x * block.cols, 2 * y * block.rows);
+  const QuadScanBlocks blocks(parents.Cols(), parents.Rows());
+  for (uint32_t m = 0; m < blocks.Count(); ++m) {
+    const int col0 = blocks.Col0(m);
+    const int row0 = blocks.Row0(m);
+    if (BlockCloses(parents, blocks, col0, row0)) {
+      if (hasOffspring) MarkInside(pyramid.Level(l), blocks, 2 * col0, 2 * row0);
       continue;
     }
     for (int q = 0; q < 4; ++q) {
-      if (CodeBlock(block, (2 * x + (q & 1)) * block.cols, (2 * y + (q >> 1)) * block.rows, context)) return true;
+      if (CodeBlock(blocks, 2 * col0 + (q & 1) * blocks.cols, 2 * row0 + (q >> 1) * blocks.rows, context)) return true;
     }
   }
   return false;
 }
 
-bool CZeroTreeEnc::BlockCloses(const CZtLevel& level, ZtBlock block, int col0, int row0) {
+bool CZeroTreeEnc::BlockCloses(const CZtLevel& level, const QuadScanBlocks& block, int col0, int row0) {
   for (int row = row0; row < row0 + block.rows; ++row) {
     for (int col = col0; col < col0 + block.cols; ++col) {
       if (!Closes(level.At(col, row).state)) return false;
@@ -110,13 +107,13 @@ bool CZeroTreeEnc::BlockCloses(const CZtLevel& level, ZtBlock block, int col0, i
 }
 
 // The offspring of a parent block: twice its sides.
-void CZeroTreeEnc::MarkInside(CZtLevel& level, ZtBlock parentBlock, int col0, int row0) {
+void CZeroTreeEnc::MarkInside(CZtLevel& level, const QuadScanBlocks& parentBlock, int col0, int row0) {
   for (int row = row0; row < row0 + 2 * parentBlock.rows; ++row) {
     for (int col = col0; col < col0 + 2 * parentBlock.cols; ++col) level.At(col, row).state = kInsideZeroTree;
   }
 }
 
-bool CZeroTreeEnc::CodeBlock(ZtBlock block, int col0, int row0, ZtDominantContext& context) {
+bool CZeroTreeEnc::CodeBlock(const QuadScanBlocks& block, int col0, int row0, ZtDominantContext& context) {
   for (int row = row0; row < row0 + block.rows; ++row) {
     for (int col = col0; col < col0 + block.cols; ++col) {
       if (CodeCell(col, row, context)) return true;
