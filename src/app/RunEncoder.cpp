@@ -16,6 +16,7 @@
 #include "format/StreamHeaderFields.h"
 #include "frame/CFrameDWT.h"
 #include "frame/CFrameRawY.h"
+#include "frame/TextFileWriter.h"
 #include "runfiles/CPendingFile.h"
 #include "runfiles/RunParameters.h"
 #include "runfiles/TemporaryRegistry.h"
@@ -56,10 +57,15 @@ void EncodeFiles(const RunParameters& p, const RunOptions& options, CPendingFile
   frame.LoadCoefficients(kInputFile);
   WithContext(std::string(kInputFile) + ": ", [&] { frame.CheckCoefficients(); });
   // Declared after the frame: an early exit waits for the dump before the
-  // frame goes.
+  // frame and its file go.
+  std::optional<TextFileWriter> dumpFile;
   std::future<void> dumping;
   if (dump != nullptr && CoderKeepsFrame(kind)) {
-    dumping = std::async(std::launch::async, [&frame, path = dump->Path()] { frame.DumpText(path, false, false); });
+    // Opened before the thread starts: an ending signal's handler removes
+    // the temporaries, and a thread still opening one by name beside it
+    // would make the file anew.
+    dumpFile.emplace(dump->Path());
+    dumping = std::async(std::launch::async, [&frame, &dumpFile] { frame.DumpText(*dumpFile, false, false); });
   } else if (dump != nullptr) {
     frame.DumpText(dump->Path(), false, false);
   }

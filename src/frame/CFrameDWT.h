@@ -18,6 +18,8 @@ namespace quarlo {
 using BandMatrix = TMatrix<float, 64>;
 
 // The size every band of one level has.
+class TextFileWriter;
+
 struct CDWTLevel {
   uint32_t width;   // band width of this level, at least 1
   uint32_t height;  // band height of this level, at least 1
@@ -46,6 +48,8 @@ class CFrameDWT {
   // Text dump, coarsest level first. Throws QuarloError when the file cannot
   // be created or fully written.
   void DumpText(const std::string& fileName, bool rounded, bool allBands) const;
+  // The same into a file already open, which it closes.
+  void DumpText(TextFileWriter& out, bool rounded, bool allBands) const;
 
   // Band band (0 approximation, coarsest level only; 1..3 details) of level
   // level (0 finest), all four of a level of that level's size.

@@ -53,8 +53,12 @@ char* PutPiece(char* out, const AnnotationPiece& piece) {
 // Lines per band row: "%9.2f (%d,%d,%d.%d)" per value by default, "%9.2f "
 // of floor(v + 0.5) when rounded, then "\n".
 void CFrameDWT::DumpText(const std::string& fileName, bool rounded, bool allBands) const {
-  constexpr size_t kValueMaxChars = kFixed2MaxChars + 2 * sizeof(AnnotationPiece::text) + kDecimalMaxChars;
   TextFileWriter out(fileName);
+  DumpText(out, rounded, allBands);
+}
+
+void CFrameDWT::DumpText(TextFileWriter& out, bool rounded, bool allBands) const {
+  constexpr size_t kValueMaxChars = kFixed2MaxChars + 2 * sizeof(AnnotationPiece::text) + kDecimalMaxChars;
   char line[128];
   const int headLength = std::snprintf(line, sizeof line, "L=%d W=%d H=%d Mean=%f\n", static_cast<int>(levelCount),
                                        width, height, static_cast<double>(mean));
